@@ -1,0 +1,43 @@
+#include "core/aces/element_table.h"
+
+#include <gtest/gtest.h>
+
+namespace orrindale {
+namespace {
+
+TEST(ElementTable, NamesAndTablesOfSelectedCodes) {
+    struct Case {
+        int code;
+        const char* name;
+        const char* table;
+    } cases[] = {
+        {0, "", ""},         {1, "ACES", ""},          {2, "App", ""},
+        {9, "BaseVehicle", "BaseVehicle"},           {28, "EngineMfr", "Mfr"},
+        {54, "PartType", "Parts"},                    {56, "Position", "Positions"},
+        {74, "TransElecControlled", "ElecControlled"}, {85, "ValvesPerEngine", "Valves"},
+        {89, "Years", ""},   {91, "ref", ""},          {92, "", ""},
+        {96, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ElementTable[c.code].elementName, c.name);
+        EXPECT_EQ(ElementTable[c.code].tableName, c.table);
+    }
+}
+
+TEST(ElementTable, ItemAndTextSets) {
+    // The text set is exactly these codes; Years is text-valued but built, not in the text set.
+    for (int code = 0; code < 256; ++code) {
+        bool text = code == 6 || code == 7 || code == 8 || code == 16 || code == 20 || code == 49 ||
+                    code == 51 || code == 53 || code == 59 || code == 73;
+        EXPECT_EQ(IsTextCode(code), text) << code;
+        EXPECT_EQ(IsTextValued(code), text || code == 89) << code;
+    }
+    for (int code : {2, 4, 16, 18, 20, 23, 25, 30, 49, 51, 53, 54, 65, 72, 77, 79, 85, 87, 89})
+        EXPECT_TRUE(IsItemCode(code)) << code;
+    for (int code : {0, 1, 3, 17, 21, 22, 24, 31, 39, 48, 52, 55, 60, 63, 71, 78, 86, 90, 91, 95, 96, 200})
+        EXPECT_FALSE(IsItemCode(code)) << code;
+}
+
+}  // namespace
+}  // namespace orrindale
