@@ -1,8 +1,41 @@
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "core/version.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: orrindale-cli COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  info FILE [--apps-only] [--json]   load an ACES file; print records, header, footer, errors\n"
+    "  version                            print the program version\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::cerr << "usage: orrindale-cli COMMAND ...\n";
-    return 2;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? std::cerr : std::cout) << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    std::string command = args[0];
+    args.erase(args.begin());
+    try {
+        if (command == "info") return orrindale::cli::RunInfo(args, std::cout, std::cerr);
+        if (command == "version" || command == "--version") {
+            std::cout << "Orrindale " << orrindale::kVersion << '\n';
+            return 0;
+        }
+        throw orrindale::cli::UsageError("unknown command \"" + command + "\"");
+    } catch (const orrindale::cli::UsageError& e) {
+        std::cerr << "orrindale-cli: " << e.what() << "\n\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "orrindale-cli: " << e.what() << '\n';
+        return 1;
+    }
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orrindale::cli {
+
+// A mistake in the command line itself: reported with the usage, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Arguments of one command: positional ones in order, and options. An option is a flag
+// ("--json") or takes a value ("--vcdb FILE"); options given more than once keep every value.
+class Args {
+public:
+    Args(const std::vector<std::string>& argv, const std::vector<std::string>& flags,
+         const std::vector<std::string>& valued);
+
+    const std::vector<std::string>& Positional() const { return positional_; }
+    bool Flag(const std::string& name) const { return flags_.count(name) != 0; }
+    // The last value of an option, or fallback when it was not given.
+    std::string Value(const std::string& name, const std::string& fallback = "") const;
+    std::vector<std::string> Values(const std::string& name) const;
+    bool Has(const std::string& name) const { return values_.count(name) != 0; }
+
+private:
+    std::vector<std::string> positional_;
+    std::map<std::string, int> flags_;
+    std::map<std::string, std::vector<std::string>> values_;
+};
+
+int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+}  // namespace orrindale::cli

@@ -1,0 +1,192 @@
+#include "core/aces/data_provider.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "core/aces/xml_reader.h"
+
+namespace orrindale {
+
+namespace {
+
+std::string_view TrimControls(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
+
+[[noreturn]] void ThrowOpenError(const std::string& fileName, const std::string& why) {
+    throw DataProviderError("Cannot open \"" + fileName + "\": " + why);
+}
+
+}  // namespace
+
+void Filter::SetActive(bool on) {
+    if (!on) {
+        if (!active_) return;
+        provider_.records_ = std::move(savedOrder_);
+        savedOrder_.clear();
+        active_ = false;
+        return;
+    }
+    provider_.SaveFileOrder();
+    if (savedOrder_.empty()) savedOrder_ = provider_.records_;
+    std::vector<const AppObject*> kept;
+    if (provider_.OnMatch) {
+        for (const AppObject* r : provider_.records_)
+            if (provider_.OnMatch(*r, column_, value_)) kept.push_back(r);
+    }
+    provider_.records_ = std::move(kept);
+    active_ = true;
+}
+
+DataProvider::DataProvider(BaseVehiclePreloader* dataModule) : dataModule_(dataModule) {}
+
+DataProvider::~DataProvider() = default;
+
+void DataProvider::SetAcesVersion(std::string version) {
+    headerValues_.push_back("ACES Version=" + version);
+    acesVersion_ = std::move(version);
+}
+
+void DataProvider::SaveFileOrder() {
+    if (fileOrder_.empty()) fileOrder_ = records_;
+}
+
+void DataProvider::AddRecord(const AppObject& record, const AppItem* items, int count) {
+    if (Count() == capacity_) {
+        int grow = capacity_ < 9 ? 4 : capacity_ < 65 ? 16 : capacity_ / 4;
+        capacity_ += grow;
+        records_.reserve(static_cast<std::size_t>(capacity_));
+    }
+    AppItem* stored = nullptr;
+    if (count > 0) {
+        std::size_t first = itemStore_.AllocateContiguous(static_cast<std::size_t>(count));
+        stored = &itemStore_[first];
+        std::copy(items, items + count, stored);
+    }
+    std::size_t index = recordStore_.push_back(record);
+    AppObject& kept = recordStore_[index];
+    kept.SetItems(stored, count);
+    records_.push_back(&kept);
+}
+
+const AppObject& DataProvider::GetRecord(int index) const {
+    if (index < 0 || index >= Count()) throw DataProviderError("Row out of bounds");
+    return *records_[static_cast<std::size_t>(index)];
+}
+
+void DataProvider::Clear() {
+    filter_.SetActive(false);
+    fileOrder_.clear();
+    fileOrder_.shrink_to_fit();
+    pool_.Clear();
+    headerValues_.clear();
+    footerValues_.clear();
+    headerBrand_.clear();
+    records_.clear();
+    records_.shrink_to_fit();
+    capacity_ = 0;
+    recordStore_.Clear();
+    itemStore_.Clear();
+}
+
+void DataProvider::Cancel() {
+    if (loading_.load()) cancelRequested_.store(true);
+}
+
+void DataProvider::Load(const std::string& fileName) {
+    hasBaseVehicles_ = false;
+    {
+        std::lock_guard lock(rowSourceMutex_);
+        if (rowSourceFile_.is_open()) rowSourceFile_.close();
+    }
+    fileName_ = fileName;
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) ThrowOpenError(fileName, "it is a folder, not a file");
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) ThrowOpenError(fileName, std::strerror(errno));
+    std::int64_t total = 0;
+    {
+        auto size = std::filesystem::file_size(fileName, ec);
+        if (!ec) total = static_cast<std::int64_t>(size);
+    }
+    {
+        std::lock_guard lock(rowSourceMutex_);
+        rowSourceFile_.clear();
+        rowSourceFile_.open(fileName, std::ios::binary);
+    }
+
+    XMLReader reader(*this, fileName);
+    cancelRequested_.store(false);
+    loading_.store(true);
+    reader.GetSax().OnProgress = [this, &reader](std::int64_t position, std::int64_t size) {
+        if (cancelRequested_.load(std::memory_order_relaxed)) reader.Stop();
+        if (OnProgress) OnProgress(position, size);
+    };
+    auto start = std::chrono::steady_clock::now();
+    try {
+        reader.Parse(in, total);
+    } catch (const std::ios_base::failure&) {
+        loading_.store(false);
+        throw DataProviderError("Cannot read \"" + fileName + "\"");
+    } catch (...) {
+        loading_.store(false);
+        loadTime_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        records_.shrink_to_fit();
+        capacity_ = Count();
+        throw;
+    }
+    loadTime_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    errors_ = reader.Errors();
+    encoding_ = reader.GetSax().Encoding();
+    loading_.store(false);
+    cancelRequested_.store(false);
+
+    records_.shrink_to_fit();
+    capacity_ = Count();
+
+    if (hasBaseVehicles_ && Count() > kPreloadThreshold && dataModule_) dataModule_->PreloadBaseVehicles();
+}
+
+std::string DataProvider::RowSource(int index) const {
+    const AppObject& record = GetRecord(index);
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(record.Length, 0)), '\0');
+    {
+        std::lock_guard lock(rowSourceMutex_);
+        if (!rowSourceFile_.is_open()) throw DataProviderError("The file \"" + fileName_ + "\" is no longer open");
+        rowSourceFile_.clear();
+        rowSourceFile_.seekg(record.StartPos);
+        rowSourceFile_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(rowSourceFile_.gcount(), 0)));
+    }
+    std::string text = DecodeToUtf8(bytes, encoding_);
+    return std::string(TrimControls(text));
+}
+
+void DataProvider::Sort() {
+    if (Count() <= 1) return;
+    if (!SortCols.empty()) {
+        SaveFileOrder();
+        if (OnSort) {
+            OnSort(records_);
+        } else if (OnCompare) {
+            std::stable_sort(records_.begin(), records_.end(),
+                             [this](const AppObject* a, const AppObject* b) { return OnCompare(*a, *b) < 0; });
+        }
+        sorted_ = true;
+        return;
+    }
+    bool wasFiltered = filter_.Active();
+    filter_.SetActive(false);
+    if (!fileOrder_.empty()) records_ = fileOrder_;
+    sorted_ = false;
+    if (wasFiltered) filter_.SetActive(true);
+}
+
+}  // namespace orrindale

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/aces/app_object.h"
+#include "core/aces/chunked_store.h"
+#include "core/aces/string_pool.h"
+#include "core/aces/text_encoding.h"
+
+namespace orrindale {
+
+class DataProviderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the provider asks of the reference-database module after a large load.
+class BaseVehiclePreloader {
+public:
+    virtual ~BaseVehiclePreloader() = default;
+    virtual void PreloadBaseVehicles() = 0;
+};
+
+// One sort column: the view column (1-based) and its direction. Empty sort columns mean file order.
+struct SortColumn {
+    int Column = 0;
+    bool Descending = false;
+};
+using SortColumns = std::vector<SortColumn>;
+
+class DataProvider;
+
+// The provider's one active row filter. Successive conditions narrow the rows already shown, so
+// they combine; switching the filter off brings back the order from before the first condition.
+class Filter {
+public:
+    explicit Filter(DataProvider& provider) : provider_(provider) {}
+
+    void AddCondition(int column, std::string value) {
+        column_ = column;
+        value_ = std::move(value);
+    }
+    void SetActive(bool on);
+
+    bool Active() const { return active_; }
+    int Column() const { return column_; }
+    const std::string& Value() const { return value_; }
+
+private:
+    DataProvider& provider_;
+    bool active_ = false;
+    int column_ = 0;
+    std::string value_;
+    std::vector<const AppObject*> savedOrder_;
+};
+
+// Owner of a loaded ACES file: its records in the current display order, the string pool of their
+// texts, the header, footer and error lists, and the sort and filter state. The raw XML of a
+// record is re-read from the file on demand.
+class DataProvider {
+public:
+    static constexpr std::uint32_t kPoolBuckets = 1000033;
+    // Files with more records than this that use base vehicles ask for the base-vehicle preload.
+    static constexpr int kPreloadThreshold = 2000;
+
+    explicit DataProvider(BaseVehiclePreloader* dataModule = nullptr);
+    virtual ~DataProvider();
+    DataProvider(const DataProvider&) = delete;
+    DataProvider& operator=(const DataProvider&) = delete;
+
+    // Reads a whole file; runs on the thread that performs the load. Throws DataProviderError when
+    // the file cannot be opened or a record breaks the reader's limits; malformed XML is not an
+    // error of Load: the records before it stay and Errors() holds two lines.
+    void Load(const std::string& fileName);
+    // Ends a running load after the element being read; safe to call from any thread.
+    void Cancel();
+    virtual void Clear();
+
+    // Appends a finished record; its items are copied into the provider's storage.
+    void AddRecord(const AppObject& record, const AppItem* items, int count);
+
+    int Count() const { return static_cast<int>(records_.size()); }
+    int Capacity() const { return capacity_; }
+    // Throws DataProviderError "Row out of bounds".
+    const AppObject& GetRecord(int index) const;
+    // The raw XML of a record, decoded to UTF-8 and trimmed.
+    std::string RowSource(int index) const;
+
+    // Orders the rows by SortColumns through OnSort or OnCompare, or restores the file order when
+    // SortColumns is empty.
+    void Sort();
+
+    const StringPool& Pool() const { return pool_; }
+    StringPool& Pool() { return pool_; }
+    std::string_view Text(std::uint32_t index) const { return pool_.Text(index); }
+
+    const std::vector<std::string>& HeaderValues() const { return headerValues_; }
+    const std::vector<std::string>& FooterValues() const { return footerValues_; }
+    const std::vector<std::string>& Errors() const { return errors_; }
+    const std::string& AcesVersion() const { return acesVersion_; }
+    const std::string& HeaderBrand() const { return headerBrand_; }
+    const std::string& DocumentTitle() const { return documentTitle_; }
+    const std::string& VcdbVersionDate() const { return vcdbVersionDate_; }
+    const std::string& FileName() const { return fileName_; }
+    bool HasBaseVehicles() const { return hasBaseVehicles_; }
+    bool Sorted() const { return sorted_; }
+    bool Loading() const { return loading_.load(); }
+    double LoadTime() const { return loadTime_; }
+    ::orrindale::Filter& GetFilter() { return filter_; }
+    const ::orrindale::Filter& GetFilter() const { return filter_; }
+
+    // When true, Asset elements are not kept.
+    bool IncludeOnlyApps = false;
+    SortColumns SortCols;
+
+    // Sort comparison (negative, 0, positive), supplied by the view.
+    std::function<int(const AppObject& a, const AppObject& b)> OnCompare;
+    // Optional faster sort: orders the rows it is given by SortCols (equal rows keep their order).
+    std::function<void(std::vector<const AppObject*>& rows)> OnSort;
+    // Filter test, supplied by the view.
+    std::function<bool(const AppObject& record, int column, const std::string& value)> OnMatch;
+    // Load progress in bytes, after every end tag, on the loading thread.
+    std::function<void(std::int64_t position, std::int64_t total)> OnProgress;
+
+private:
+    friend class XMLReader;
+    friend class Filter;
+
+    void SetAcesVersion(std::string version);
+    void SaveFileOrder();
+
+    BaseVehiclePreloader* dataModule_;
+    StringPool pool_{kPoolBuckets};
+    ChunkedStore<AppObject, 14> recordStore_;
+    ChunkedStore<AppItem, 16> itemStore_;
+    std::vector<const AppObject*> records_;
+    int capacity_ = 0;
+    std::vector<const AppObject*> fileOrder_;
+    ::orrindale::Filter filter_{*this};
+    std::vector<std::string> headerValues_;
+    std::vector<std::string> footerValues_;
+    std::vector<std::string> errors_;
+    std::string acesVersion_;
+    std::string headerBrand_;
+    std::string documentTitle_;
+    std::string vcdbVersionDate_;
+    std::string fileName_;
+    bool hasBaseVehicles_ = false;
+    bool sorted_ = false;
+    std::atomic<bool> loading_{false};
+    std::atomic<bool> cancelRequested_{false};
+    double loadTime_ = 0;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    mutable std::ifstream rowSourceFile_;
+    mutable std::mutex rowSourceMutex_;
+};
+
+}  // namespace orrindale

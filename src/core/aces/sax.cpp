@@ -1,0 +1,175 @@
+#include "core/aces/sax.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace orrindale {
+
+namespace {
+
+constexpr int kReadSize = 1 << 20;
+constexpr int kExcerptReach = 40;
+
+XML_Parser P(void* p) { return static_cast<XML_Parser>(p); }
+
+std::string_view Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
+
+int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info);
+
+}  // namespace
+
+Sax::Sax(SaxHandler& handler) : handler_(handler) {
+    parser_ = XML_ParserCreate(nullptr);
+    if (!parser_) throw std::bad_alloc();
+    XML_SetUserData(P(parser_), this);
+    XML_SetElementHandler(P(parser_), &Sax::OnStart, &Sax::OnEnd);
+    XML_SetCharacterDataHandler(P(parser_), &Sax::OnText);
+    XML_SetXmlDeclHandler(P(parser_), &Sax::OnXmlDecl);
+    XML_SetUnknownEncodingHandler(P(parser_), &OnUnknownEncoding, nullptr);
+}
+
+Sax::~Sax() { XML_ParserFree(P(parser_)); }
+
+void Sax::SetTextWanted(bool wanted) {
+    if (wanted == textWanted_) return;
+    textWanted_ = wanted;
+    XML_SetCharacterDataHandler(P(parser_), wanted ? &Sax::OnText : nullptr);
+}
+
+std::int64_t Sax::CurrentLine() const { return static_cast<std::int64_t>(XML_GetCurrentLineNumber(P(parser_))); }
+
+void Sax::FlushText() {
+    if (text_.empty()) return;
+    std::string_view t = Trim(text_);
+    if (!t.empty()) handler_.Characters(t);
+    text_.clear();
+}
+
+void Sax::Fail(std::exception_ptr error) {
+    if (!handlerError_) handlerError_ = error;
+    XML_StopParser(P(parser_), XML_FALSE);
+}
+
+void Sax::OnStart(void* data, const char* name, const char** atts) {
+    auto* self = static_cast<Sax*>(data);
+    try {
+        self->FlushText();
+        SaxAttributes attributes(atts);
+        self->handler_.StartElement(name, attributes, self->lastEndPos_);
+    } catch (...) {
+        self->Fail(std::current_exception());
+    }
+}
+
+void Sax::OnEnd(void* data, const char* name) {
+    auto* self = static_cast<Sax*>(data);
+    try {
+        self->FlushText();
+        XML_Parser p = P(self->parser_);
+        self->lastEndPos_ = static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
+        self->handler_.EndElement(name, self->lastEndPos_);
+        if (self->OnProgress) self->OnProgress(self->lastEndPos_, self->total_);
+        if (self->stopRequested_.load(std::memory_order_relaxed)) XML_StopParser(p, XML_FALSE);
+    } catch (...) {
+        self->Fail(std::current_exception());
+    }
+}
+
+void Sax::OnText(void* data, const char* s, int len) {
+    auto* self = static_cast<Sax*>(data);
+    // Blank runs between elements are the bulk of all character data; skip them cheaply.
+    if (self->text_.empty()) {
+        int i = 0;
+        while (i < len && static_cast<unsigned char>(s[i]) <= 32) ++i;
+        if (i == len) return;
+        s += i;
+        len -= i;
+    }
+    self->text_.append(s, static_cast<std::size_t>(len));
+}
+
+void Sax::OnXmlDecl(void* data, const char*, const char* encoding, int) {
+    auto* self = static_cast<Sax*>(data);
+    if (encoding) self->declaredEncoding_ = encoding;
+}
+
+
+namespace {
+int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    // expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII; files written on Windows often declare
+    // windows-1252, which is a single-byte map.
+    std::string_view n(name ? name : "");
+    if (DetectEncoding("", n) != TextEncoding::Windows1252) return XML_STATUS_ERROR;
+    for (int i = 0; i < 256; ++i) info->map[i] = static_cast<int>(Windows1252ToUnicode(static_cast<unsigned char>(i)));
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+}  // namespace
+
+void Sax::RecordParseError() {
+    XML_Parser p = P(parser_);
+    auto line = static_cast<long long>(XML_GetCurrentLineNumber(p));
+    auto col = static_cast<long long>(XML_GetCurrentColumnNumber(p)) + 1;
+    const char* reason = XML_ErrorString(XML_GetErrorCode(p));
+    errors_.push_back("Line: " + std::to_string(line) + " Col: " + std::to_string(col) +
+                      " Error: " + (reason ? reason : "unknown error"));
+    // The source around the error: the rest of its line before and after it, within reach.
+    std::string excerpt;
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(p, &offset, &size);
+    if (context && size > 0 && offset >= 0 && offset <= size) {
+        int b = offset, e = offset;
+        while (b > 0 && offset - b < kExcerptReach && context[b - 1] != '\n' && context[b - 1] != '\r') --b;
+        while (e < size && e - offset < kExcerptReach && context[e] != '\n' && context[e] != '\r') ++e;
+        TextEncoding enc = DetectEncoding(firstBytes_, declaredEncoding_);
+        if (enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE) {
+            // Keep whole code units.
+            if ((b & 1) != 0) --b;
+            if (((e - b) & 1) != 0) ++e;
+            e = std::min(e, size);
+        }
+        excerpt = DecodeToUtf8(std::string_view(context + b, static_cast<std::size_t>(e - b)), enc);
+        std::string_view t = Trim(excerpt);
+        excerpt = std::string(t);
+    }
+    errors_.push_back(excerpt);
+}
+
+void Sax::Parse(std::istream& in, std::int64_t total) {
+    total_ = total;
+    XML_Parser p = P(parser_);
+    for (;;) {
+        void* buffer = XML_GetBuffer(p, kReadSize);
+        if (!buffer) throw std::bad_alloc();
+        in.read(static_cast<char*>(buffer), kReadSize);
+        std::streamsize got = in.gcount();
+        if (in.bad()) throw std::runtime_error("read error");
+        if (firstBytes_.size() < 4)
+            firstBytes_.append(static_cast<char*>(buffer),
+                               static_cast<std::size_t>(std::min<std::streamsize>(got, 4 - firstBytes_.size())));
+        bool last = got < kReadSize;
+        XML_Status status = XML_ParseBuffer(p, static_cast<int>(got), last ? XML_TRUE : XML_FALSE);
+        encoding_ = DetectEncoding(firstBytes_, declaredEncoding_);
+        if (handlerError_) std::rethrow_exception(handlerError_);
+        if (status == XML_STATUS_SUSPENDED) return;
+        if (status == XML_STATUS_ERROR) {
+            if (XML_GetErrorCode(p) == XML_ERROR_ABORTED) return;  // Stop
+            RecordParseError();
+            return;
+        }
+        if (last) return;
+        if (stopRequested_.load(std::memory_order_relaxed)) return;
+    }
+}
+
+}  // namespace orrindale

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/aces/text_encoding.h"
+
+namespace orrindale {
+
+// The attributes of a start tag, looked up by exact name; a missing attribute reads as empty.
+class SaxAttributes {
+public:
+    explicit SaxAttributes(const char** pairs) : pairs_(pairs) {}
+    std::string_view Get(std::string_view name) const {
+        for (const char** p = pairs_; *p; p += 2)
+            if (name == *p) return p[1];
+        return {};
+    }
+    bool Empty() const { return pairs_[0] == nullptr; }
+
+private:
+    const char** pairs_;
+};
+
+class SaxHandler {
+public:
+    virtual ~SaxHandler() = default;
+    // position: byte offset just past the previous end tag (0 before the first).
+    virtual void StartElement(std::string_view name, const SaxAttributes& attributes,
+                              std::int64_t position) = 0;
+    // position: byte offset just past this end tag.
+    virtual void EndElement(std::string_view name, std::int64_t position) = 0;
+    // One call per text node, trimmed of leading and trailing bytes up to the space character;
+    // empty texts never arrive.
+    virtual void Characters(std::string_view text) = 0;
+};
+
+// Event-driven front end over expat. Positions are 64-bit byte offsets in the file, exact for
+// every encoding; texts and names arrive as UTF-8.
+class Sax {
+public:
+    explicit Sax(SaxHandler& handler);
+    ~Sax();
+    Sax(const Sax&) = delete;
+    Sax& operator=(const Sax&) = delete;
+
+    // Called after every end tag with the position just past it and the size of the input.
+    std::function<void(std::int64_t position, std::int64_t total)> OnProgress;
+
+    // Parses the stream from its current position to its end (total: its size, for progress).
+    // Malformed XML ends the parse with two lines in Errors; an exception thrown by the handler
+    // ends the parse and leaves Parse unchanged.
+    void Parse(std::istream& in, std::int64_t total);
+
+    // Asks the parse to end after the event being handled; safe to call from any thread.
+    void Stop() { stopRequested_.store(true, std::memory_order_relaxed); }
+
+    void AddError(std::string line) { errors_.push_back(std::move(line)); }
+    const std::vector<std::string>& Errors() const { return errors_; }
+
+    // Whether character data is wanted until the next start tag. Turning it off skips the work of
+    // collecting texts the handler would drop; it is on at the start of a parse.
+    void SetTextWanted(bool wanted);
+
+    // Line of the event being handled (1-based), for messages.
+    std::int64_t CurrentLine() const;
+    // Encoding of the file, known once the parse has started.
+    TextEncoding Encoding() const { return encoding_; }
+
+private:
+    static void OnStart(void* self, const char* name, const char** atts);
+    static void OnEnd(void* self, const char* name);
+    static void OnText(void* self, const char* s, int len);
+    static void OnXmlDecl(void* self, const char* version, const char* encoding, int standalone);
+
+    void FlushText();
+    void Fail(std::exception_ptr error);
+    void RecordParseError();
+
+    SaxHandler& handler_;
+    void* parser_ = nullptr;
+    std::vector<std::string> errors_;
+    std::int64_t lastEndPos_ = 0;
+    std::int64_t total_ = 0;
+    std::string text_;
+    bool textWanted_ = true;
+    std::atomic<bool> stopRequested_{false};
+    std::exception_ptr handlerError_;
+    std::string firstBytes_;
+    std::string declaredEncoding_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+};
+
+}  // namespace orrindale

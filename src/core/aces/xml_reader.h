@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/aces/app_object.h"
+#include "core/aces/hash_table.h"
+#include "core/aces/sax.h"
+
+namespace orrindale {
+
+class DataProvider;
+
+// Turns the parser's events into application records for a data provider: a small state machine
+// (Unknown, Header, App, Asset, Footer), a fixed buffer of the current record's items, and the
+// header and footer value lists. Created by the provider for one load.
+class XMLReader final : public SaxHandler {
+public:
+    static constexpr int kMaxItems = 128;
+    enum State : std::uint8_t { Unknown = 0, Header = 1, App = 2, Asset = 3, Footer = 4 };
+
+    XMLReader(DataProvider& provider, std::string fileName);
+
+    void Parse(std::istream& in, std::int64_t total) { sax_.Parse(in, total); }
+    void Stop() { sax_.Stop(); }
+    const std::vector<std::string>& Errors() const { return sax_.Errors(); }
+    Sax& GetSax() { return sax_; }
+
+    // Code of an element name (exact, with case); 0 when it is not an ACES element.
+    ElementKind LookupElement(std::string_view name) const;
+
+    void StartElement(std::string_view name, const SaxAttributes& attributes, std::int64_t position) override;
+    void EndElement(std::string_view name, std::int64_t position) override;
+    void Characters(std::string_view text) override;
+
+    State CurrentState() const { return state_; }
+
+private:
+    void PushItem(ElementKind code, std::uint32_t value);
+    [[noreturn]] void ThrowBufferFull() const;
+
+    DataProvider& provider_;
+    std::string fileName_;
+    State state_ = Unknown;
+    HashTable nameIndex_{383};
+    std::array<AppItem, kMaxItems> itemBuffer_{};
+    int bufferCount_ = 0;
+    AppObject currentRecord_;
+    bool recordOpen_ = false;  // a record was started and not yet handed on
+    ElementKind currentCode_ = 0;
+    Sax sax_;
+};
+
+}  // namespace orrindale
