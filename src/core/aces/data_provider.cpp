@@ -100,6 +100,8 @@ void DataProvider::Cancel() {
 }
 
 void DataProvider::Load(const std::string& fileName) {
+    // A load always starts from an empty provider, so records of two files never mix.
+    Clear();
     hasBaseVehicles_ = false;
     {
         std::lock_guard lock(rowSourceMutex_);

@@ -60,10 +60,14 @@ void Sax::Fail(std::exception_ptr error) {
 
 void Sax::OnStart(void* data, const char* name, const char** atts) {
     auto* self = static_cast<Sax*>(data);
+    if (self->handlerError_) return;  // the parse is ending; the parser may still report this tag
     try {
         self->FlushText();
         SaxAttributes attributes(atts);
-        self->handler_.StartElement(name, attributes, self->lastEndPos_);
+        std::int64_t position = self->lastTagEnd_;
+        XML_Parser p = P(self->parser_);
+        self->lastTagEnd_ = static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
+        self->handler_.StartElement(name, attributes, position);
     } catch (...) {
         self->Fail(std::current_exception());
     }
@@ -71,10 +75,12 @@ void Sax::OnStart(void* data, const char* name, const char** atts) {
 
 void Sax::OnEnd(void* data, const char* name) {
     auto* self = static_cast<Sax*>(data);
+    if (self->handlerError_) return;
     try {
         self->FlushText();
         XML_Parser p = P(self->parser_);
         self->lastEndPos_ = static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
+        self->lastTagEnd_ = self->lastEndPos_;
         self->handler_.EndElement(name, self->lastEndPos_);
         if (self->OnProgress) self->OnProgress(self->lastEndPos_, self->total_);
         if (self->stopRequested_.load(std::memory_order_relaxed)) XML_StopParser(p, XML_FALSE);
@@ -164,6 +170,8 @@ void Sax::Parse(std::istream& in, std::int64_t total) {
         if (status == XML_STATUS_SUSPENDED) return;
         if (status == XML_STATUS_ERROR) {
             if (XML_GetErrorCode(p) == XML_ERROR_ABORTED) return;  // Stop
+            // A text node that ended at the broken tag was complete: deliver it first.
+            FlushText();
             RecordParseError();
             return;
         }

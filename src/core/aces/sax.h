@@ -31,7 +31,9 @@ private:
 class SaxHandler {
 public:
     virtual ~SaxHandler() = default;
-    // position: byte offset just past the previous end tag (0 before the first).
+    // position: byte offset just past the previous tag (0 for the first element). After an end tag
+    // that is the end tag's end; after a start tag, the start tag's end, so that a record right
+    // after its parent's start tag does not claim the text in front of that tag.
     virtual void StartElement(std::string_view name, const SaxAttributes& attributes,
                               std::int64_t position) = 0;
     // position: byte offset just past this end tag.
@@ -87,6 +89,7 @@ private:
     void* parser_ = nullptr;
     std::vector<std::string> errors_;
     std::int64_t lastEndPos_ = 0;
+    std::int64_t lastTagEnd_ = 0;
     std::int64_t total_ = 0;
     std::string text_;
     bool textWanted_ = true;

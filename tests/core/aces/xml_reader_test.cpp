@@ -1,0 +1,195 @@
+#include "core/aces/xml_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "aces_test_util.h"
+
+namespace orrindale {
+namespace {
+
+using test::Aces;
+using test::DescribeItems;
+using test::LoadXml;
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+TEST(XMLReader, HeaderLinesFollowTheAcesVersionInFileOrder) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir,
+            "<ACES version=\"4.0\">\n<Header>\n  <Company>Acme Parts</Company>\n  <BrandAAIAID>BBKX</BrandAAIAID>\n"
+            "  <DocumentTitle>Brakes 2026</DocumentTitle>\n  <EffectiveDate/>\n  <VcdbVersionDate>2026-10-30</VcdbVersionDate>\n"
+            "</Header>\n<Footer><RecordCount>0</RecordCount></Footer>\n</ACES>\n");
+    EXPECT_THAT(p.HeaderValues(), ElementsAre("ACES Version=4.0", "Company=Acme Parts", "BrandAAIAID=BBKX",
+                                              "DocumentTitle=Brakes 2026", "VcdbVersionDate=2026-10-30"));
+    EXPECT_THAT(p.FooterValues(), ElementsAre("RecordCount=0"));
+    EXPECT_EQ(p.AcesVersion(), "4.0");
+    EXPECT_EQ(p.HeaderBrand(), "BBKX");
+    EXPECT_EQ(p.DocumentTitle(), "Brakes 2026");
+    EXPECT_EQ(p.VcdbVersionDate(), "2026-10-30");
+    EXPECT_EQ(p.Count(), 0);
+}
+
+TEST(XMLReader, AppWithQualifierAndBrandedPart) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces(R"(<App action="A" id="17" ref="x1">
+    <BaseVehicle id="5909"/>
+    <Qual id="6"><param value="AC"/><text>w/ AC</text></Qual>
+    <Qty>1</Qty>
+    <PartType id="1896"/>
+    <Position id="22"/>
+    <Part BrandAAIAID="BXYZ">ABC</Part>
+  </App>)"));
+    ASSERT_EQ(p.Count(), 1);
+    const AppObject& r = p.GetRecord(0);
+    EXPECT_EQ(r.Action, 'A');
+    EXPECT_EQ(p.Text(r.Ref), "x1");
+    EXPECT_THAT(DescribeItems(p, r), ElementsAre("App 17", "BaseVehicle 5909", "text (w/ AC)", "Qty (1)",
+                                                 "PartType 1896", "Position 22", "BrandAAIAID (BXYZ)", "Part (ABC)"));
+    EXPECT_TRUE(p.HasBaseVehicles());
+}
+
+TEST(XMLReader, ValuesBuiltFromAttributes) {
+    struct Case {
+        const char* element;
+        const char* expected;
+    } cases[] = {
+        {R"(<Years from="2003" to="2006"/>)", "Years (2006-2003)"},
+        {R"(<Years from="2005" to="2005"/>)", "Years (2005)"},
+        {R"(<Note id="12"/>)", "Note (Note: 12)"},
+        {R"(<Note id="12">Ceramic pads</Note>)", "Note (Ceramic pads)"},
+        {R"(<Note>Plain</Note>)", "Note (Plain)"},
+        {R"(<Part BrandAAIAID="">P-1</Part>)", "Part (P-1)"},
+        {R"(<Part BrandAAIAID="BBBB"/>)", "Part ()"},
+        {R"(<EngineBase id="abc"/>)", "EngineBase 0"},
+        {R"(<EngineBase id="-3"/>)", "EngineBase -3"},
+        {R"(<EngineBase/>)", "EngineBase 0"},
+        {R"(<MfrLabel>  Pad   Set  </MfrLabel>)", "MfrLabel (Pad   Set)"},
+        {R"(<Part>A &amp; B</Part>)", "Part (A & B)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        TempDir dir;
+        DataProvider p;
+        LoadXml(p, dir, Aces(std::string("<App id=\"1\">") + c.element + "</App>"));
+        ASSERT_EQ(p.Count(), 1);
+        auto items = DescribeItems(p, p.GetRecord(0));
+        EXPECT_EQ(items.back(), c.expected);
+        EXPECT_TRUE(p.Errors().empty());
+    }
+}
+
+TEST(XMLReader, ActionIsTheFirstCharacterOrNothing) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces(R"(<App action="D" id="1"/><App id="2"/><App action="" id="3"/><App action="Add" id="4"/>)"));
+    ASSERT_EQ(p.Count(), 4);
+    EXPECT_EQ(p.GetRecord(0).Action, 'D');
+    EXPECT_EQ(p.GetRecord(1).Action, 0);
+    EXPECT_EQ(p.GetRecord(2).Action, 0);
+    EXPECT_EQ(p.GetRecord(3).Action, 'A');
+}
+
+TEST(XMLReader, UnknownElementsAreReportedPerState) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir,
+            Aces(R"(<App id="17"><Foo id="1">lost</Foo><Qty>2</Qty></App>
+<Asset id="3"><Bar/></Asset>
+<Footer><Baz>1</Baz></Footer>)",
+                 "<Header><Foo>x</Foo></Header>\n"));
+    EXPECT_THAT(p.Errors(), ElementsAre("\"Foo\" is not a valid ACES element in Header.",
+                                        "\"Foo\" is not a valid ACES element in App. (id: 17)",
+                                        "\"Bar\" is not a valid ACES element in Asset.",
+                                        "\"Baz\" is not a valid ACES element in Footer."));
+    // Texts of unknown elements: dropped in records, kept with an empty name in header and footer.
+    EXPECT_THAT(p.HeaderValues(), ElementsAre("ACES Version=4.2", "=x"));
+    EXPECT_THAT(p.FooterValues(), ElementsAre("=1"));
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)), ElementsAre("App 17", "Qty (2)"));
+}
+
+TEST(XMLReader, MfrCodeSetsTheBrandOnlyWhenItLooksLikeABrand) {
+    struct Case {
+        const char* code;
+        const char* brand;
+    } cases[] = {{"ABCD", ""}, {"BCDE", "BCDE"}, {"BBBB", "BBBB"}, {"ZZZZ", "ZZZZ"},
+                 {"ZZZZZ", ""}, {"BCDEF", ""}, {"bcde", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TempDir dir;
+        DataProvider p;
+        LoadXml(p, dir, Aces("", std::string("<Header><MfrCode>") + c.code + "</MfrCode></Header>"));
+        EXPECT_EQ(p.HeaderBrand(), c.brand);
+    }
+}
+
+TEST(XMLReader, KeepOnlyAppsDropsAssetsButStillReportsUnknownChildren) {
+    std::string body;
+    for (int i = 1; i <= 10; ++i) body += "<App id=\"" + std::to_string(i) + "\"><Qty>1</Qty></App>\n";
+    for (int i = 1; i <= 5; ++i) body += "<Asset id=\"" + std::to_string(i) + "\"><AssetName>A</AssetName><Zap/></Asset>\n";
+    TempDir dir;
+    DataProvider all;
+    LoadXml(all, dir, Aces(body));
+    EXPECT_EQ(all.Count(), 15);
+    DataProvider apps;
+    apps.IncludeOnlyApps = true;
+    LoadXml(apps, dir, Aces(body));
+    EXPECT_EQ(apps.Count(), 10);
+    EXPECT_EQ(apps.Errors().size(), 5u);
+    for (int i = 0; i < apps.Count(); ++i) EXPECT_EQ(apps.GetRecord(i).Item(0).Code, ek::App);
+}
+
+TEST(XMLReader, StrayTextIsCreditedToTheElementStartedLast) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces("<App id=\"1\"><Part>ABC</Part> stray <Qty>1</Qty></App>"));
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)), ElementsAre("App 1", "Part (stray)", "Qty (1)"));
+}
+
+TEST(XMLReader, AnAppStartedInsideAnUnfinishedAppReplacesIt) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces("<App id=\"1\"><Qty>1</Qty><App id=\"2\"><Qty>2</Qty></App></App><App id=\"3\"/>"));
+    // The first record is dropped; the outer end tag must not hand the inner record on twice.
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)), ElementsAre("App 2", "Qty (2)"));
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(1)), ElementsAre("App 3"));
+}
+
+TEST(XMLReader, MoreThan128ItemsFailsTheLoadNamingFileLineAndApp) {
+    std::string items;
+    for (int i = 0; i < 127; ++i) items += "<Qty>1</Qty>\n";
+    TempDir dir;
+    {
+        // The App item plus 127 children is exactly full: fine.
+        DataProvider p;
+        LoadXml(p, dir, Aces("<App id=\"5\">\n" + items + "</App>"));
+        EXPECT_EQ(p.GetRecord(0).ItemCount(), 128);
+    }
+    DataProvider p;
+    std::string xml = Aces("<App id=\"4\"/>\n<App id=\"77\">\n" + items + "<Note>one too many</Note>\n</App>");
+    try {
+        LoadXml(p, dir, xml, "big.xml");
+        FAIL() << "no error";
+    } catch (const DataProviderError& e) {
+        std::string m = e.what();
+        EXPECT_THAT(m, HasSubstr("big.xml"));
+        EXPECT_THAT(m, HasSubstr("line 132"));
+        EXPECT_THAT(m, HasSubstr("App with id 77"));
+        EXPECT_THAT(m, HasSubstr("more than 128 items"));
+    }
+    EXPECT_EQ(p.Count(), 1) << "records read before the failure stay";
+    EXPECT_FALSE(p.Loading());
+
+    // A branded part adds two items: the brand may overflow the buffer too.
+    std::string brandXml = Aces("<App id=\"8\">\n" + items + "<Part BrandAAIAID=\"BXYZ\">P</Part>\n</App>");
+    DataProvider q;
+    EXPECT_THROW(LoadXml(q, dir, brandXml), DataProviderError);
+}
+
+}  // namespace
+}  // namespace orrindale
