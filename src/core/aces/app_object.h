@@ -17,13 +17,16 @@ public:
 
 // One child element of an application: its element code and a 32-bit value, which is the
 // element's identifier for ID-valued codes and the index of a pooled text for text-valued codes
-// (IsTextValued); 0 means empty.
+// (IsTextValued); 0 means empty. Packed to five bytes: items are most of a loaded file's memory.
+#pragma pack(push, 1)
 struct AppItem {
     ElementKind Code = 0;
     std::uint32_t Value = 0;
 
     std::int32_t Id() const { return static_cast<std::int32_t>(Value); }
 };
+#pragma pack(pop)
+static_assert(sizeof(AppItem) == 5);
 
 // Compact in-memory form of one App or Asset element. The items live in the data provider's
 // shared item storage; the record itself is a small fixed part.
