@@ -1,0 +1,174 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace orrindale {
+
+// ---------------------------------------------------------------------------------------------
+// Missing-value format: how an identifier that the reference databases do not know is shown.
+// Program-wide; the main window sets it from the settings at start-up and after the settings
+// dialog. Safe to read and set from any thread.
+// ---------------------------------------------------------------------------------------------
+
+inline constexpr std::string_view kDefaultMissingValueFormat = "<%d>";
+
+void SetMissingValueFormat(std::string format);
+std::string MissingValueFormat();
+
+// The format with every "%d" replaced by the identifier in decimal and every "%%" by one "%";
+// any other character, "%" included, is shown as it is. The format is text the user typed, so
+// it is never given to a printf-style formatter: "%s%s%n" shows as "%s%s%n".
+std::string FormatMissingValue(std::string_view format, int id);
+
+// FormatMissingValue with the program-wide format: identifier 1234 shows as <1234> by default.
+std::string MissingValueText(int id);
+
+// ---------------------------------------------------------------------------------------------
+// Lookup values: one decoded identifier, created by the reference-database module and owned by
+// the cache that holds it. A value is not found at creation; the module sets Found when the
+// reference table returned a row and fills the fields through the setters, which apply the
+// storage rules (trailing blanks removed; CC and CID trimmed, "-" stored empty).
+// ---------------------------------------------------------------------------------------------
+
+enum class LookupKind { Plain, Generic, BaseVehicle, Engine, Trans };
+
+class LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::Plain;
+
+    explicit LookupObj(int id) : LookupObj(id, kKind) {}
+    virtual ~LookupObj() = default;
+    LookupObj(const LookupObj&) = delete;
+    LookupObj& operator=(const LookupObj&) = delete;
+
+    int ID() const { return id_; }
+    bool Found() const { return found_; }
+    void SetFound(bool found) { found_ = found; }
+    LookupKind Kind() const { return kind_; }
+
+    // The value as cell text; the missing-value text of ID when not found.
+    virtual std::string GetText() const;
+
+  protected:
+    LookupObj(int id, LookupKind kind) : id_(id), kind_(kind) {}
+
+  private:
+    int id_;
+    bool found_ = false;
+    LookupKind kind_;
+};
+
+// The value as T when it is one (its Kind matches), otherwise nullptr. No RTTI walk: one compare.
+template <class T>
+T* LookupCast(LookupObj* value) {
+    return value && value->Kind() == T::kKind ? static_cast<T*>(value) : nullptr;
+}
+template <class T>
+const T* LookupCast(const LookupObj* value) {
+    return value && value->Kind() == T::kKind ? static_cast<const T*>(value) : nullptr;
+}
+
+// A single name (most reference tables, part types, positions).
+class LookupGeneric final : public LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::Generic;
+    explicit LookupGeneric(int id) : LookupObj(id, kKind) {}
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string_view name);  // trailing blanks removed
+
+    // Name when found.
+    std::string GetText() const override;
+
+  private:
+    std::string name_;
+};
+
+// A VCdb base vehicle: year, make and model identifiers (0 until found) and the make and model
+// names, which the module refreshes on every lookup.
+class LookupBaseVehicle final : public LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::BaseVehicle;
+    explicit LookupBaseVehicle(int id) : LookupObj(id, kKind) {}
+
+    int YearID() const { return yearId_; }
+    int MakeID() const { return makeId_; }
+    int ModelID() const { return modelId_; }
+    void SetYearID(int id) { yearId_ = id; }
+    void SetMakeID(int id) { makeId_ = id; }
+    void SetModelID(int id) { modelId_ = id; }
+
+    const std::string& MakeName() const { return makeName_; }
+    const std::string& ModelName() const { return modelName_; }
+    void SetMakeName(std::string name) { makeName_ = std::move(name); }
+    void SetModelName(std::string name) { modelName_ = std::move(name); }
+
+    // The year in decimal when found; otherwise the missing-value text of ID.
+    std::string GetYearText() const;
+    // "<YearID;MakeID;ModelID>" when found (no view shows it).
+    std::string GetText() const override;
+
+  private:
+    int yearId_ = 0;
+    int makeId_ = 0;
+    int modelId_ = 0;
+    std::string makeName_;
+    std::string modelName_;
+};
+
+// A VCdb engine base or engine block.
+class LookupEngine final : public LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::Engine;
+    explicit LookupEngine(int id) : LookupObj(id, kKind) {}
+
+    const std::string& CC() const { return cc_; }
+    const std::string& CID() const { return cid_; }
+    const std::string& Liter() const { return liter_; }
+    const std::string& BlockType() const { return blockType_; }
+    const std::string& Cylinders() const { return cylinders_; }
+    void SetCC(std::string_view cc);    // trimmed both sides; "-" stored empty
+    void SetCID(std::string_view cid);  // trimmed both sides; "-" stored empty
+    void SetLiter(std::string_view liter);
+    void SetBlockType(std::string_view blockType);
+    void SetCylinders(std::string_view cylinders);
+
+    // When found: Liter "L " [CC "cc "] [CID "cid "] BlockType Cylinders, e.g. "5.7L 5733cc 350cid V8"
+    // or, without CC and CID, "5.7L V8". "L " is written even when Liter is empty.
+    std::string GetText() const override;
+    // BlockType when found.
+    std::string GetBlockText() const;
+
+  private:
+    std::string cc_;
+    std::string cid_;
+    std::string liter_;
+    std::string blockType_;
+    std::string cylinders_;
+};
+
+// A VCdb transmission base.
+class LookupTrans final : public LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::Trans;
+    explicit LookupTrans(int id) : LookupObj(id, kKind) {}
+
+    const std::string& NumSpeeds() const { return numSpeeds_; }
+    const std::string& ControlTypeName() const { return controlTypeName_; }
+    const std::string& TypeName() const { return typeName_; }
+    void SetNumSpeeds(std::string_view numSpeeds);
+    void SetControlTypeName(std::string_view controlTypeName);
+    void SetTypeName(std::string_view typeName);
+
+    // When found: NumSpeeds " Speed " ControlTypeName " " TypeName.
+    std::string GetText() const override;
+
+  private:
+    std::string numSpeeds_;
+    std::string controlTypeName_;
+    std::string typeName_;
+};
+
+}  // namespace orrindale
