@@ -95,6 +95,19 @@ TEST(SortedList, PositionalAccess) {
     EXPECT_EQ(backwards, "jihgfedcba");
 }
 
+TEST(SortedList, IteratesInOrderAndDeletesWhileWalking) {
+    int freed = 0;
+    SortedList<std::unique_ptr<Tracked>> list;
+    for (const char* text : {"d", "b", "a", "c"}) list.Add(text, std::make_unique<Tracked>(&freed));
+    for (auto it = list.begin(); it != list.end();) {
+        it = (it->text == "b" || it->text == "c") ? list.Delete(it) : std::next(it);
+    }
+    std::string walked;
+    for (const auto& entry : list) walked += entry.text;
+    EXPECT_EQ(walked, "ad");
+    EXPECT_EQ(freed, 2);
+}
+
 TEST(SortedPartList, PunctuationBlanksAndCaseMakeOneEntry) {
     SortedPartList<> list;
     EXPECT_TRUE(list.Add("ABC-123").added);
