@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/aces/data_provider.h"
+#include "core/aces/element_table.h"
+#include "core/refdb/lookup_cache.h"
+#include "core/refdb/lookup_value.h"
+
+namespace orrindale {
+
+class AccessDatabase;
+
+// A file that opened as an Access database but is not the kind asked for. The message is the
+// program's own text; the file is carried beside it.
+class InvalidDatabaseError : public std::runtime_error {
+public:
+    InvalidDatabaseError(const std::string& message, std::string fileName)
+        : std::runtime_error(message), fileName_(std::move(fileName)) {}
+    const std::string& FileName() const { return fileName_; }
+
+private:
+    std::string fileName_;
+};
+
+// A version date read from a reference database; empty when its Version table has no row.
+using VersionDate = std::optional<std::chrono::year_month_day>;
+// "yyyy-mm-dd", or empty text for no date.
+std::string FormatVersionDate(const VersionDate& date);
+
+// The reference-database module: owns the VCdb and PCdb (read-only Access files), validates
+// them, and decodes identifiers into lookup values kept in one cache per element code, so each
+// identifier is read from a database at most once while the program runs.
+class DataModMain : public BaseVehiclePreloader {
+public:
+    static constexpr const char* kInvalidVCdb = "This is not a valid VCdb Access Database.";
+    static constexpr const char* kInvalidPCdb = "This is not a valid PCdb Access Database.";
+
+    DataModMain();
+    ~DataModMain() override;
+    DataModMain(const DataModMain&) = delete;
+    DataModMain& operator=(const DataModMain&) = delete;
+
+    // Opens and validates a VCdb (it must have a BaseVehicle table, letter case ignored). A file
+    // that fails validation is closed again and InvalidDatabaseError raised; errors of the file
+    // itself (missing, not an Access database) come from the reader and name the file.
+    void OpenVCdb(const std::string& fileName);
+    void CloseVCdb();
+    bool VCdbConnected() const { return vcdb_ != nullptr; }
+    const std::string& VCdbFileName() const { return vcdbFileName_; }
+    VersionDate GetVCdbVersionDate();
+
+    // The same for the PCdb; its validity table is CodeMaster (PartPosition in newer files).
+    void OpenPCdb(const std::string& fileName);
+    void ClosePCdb();
+    bool PCdbConnected() const { return pcdb_ != nullptr; }
+    const std::string& PCdbFileName() const { return pcdbFileName_; }
+    VersionDate GetPCdbVersionDate();
+
+    // Lookups return values owned by the caches; they stay valid while the module lives.
+    const ::orrindale::LookupBaseVehicle& LookupBaseVehicle(int id);
+    const ::orrindale::LookupGeneric& LookupGeneric(ElementKind code, int id, int fieldIndex);
+    const LookupEngine& LookupEngineBase(int id);
+    const LookupEngine& LookupEngineBlock(int id);
+    const LookupTrans& LookupTransmission(int id);
+    const ::orrindale::LookupGeneric& LookupPartType(int id);
+    const ::orrindale::LookupGeneric& LookupPosition(int id);
+
+    // Fills the BaseVehicle cache for vehicle types 5, 6 and 7 in one pass; once per run.
+    void PreloadBaseVehicles() override;
+    bool BaseVehiclesLoaded() const { return baseVehiclesLoaded_; }
+
+    // One line of cache statistics for the About box.
+    std::string GetCacheStats() const;
+    CacheClass* Cache(ElementKind code) { return caches_[code].get(); }
+
+    bool DisableModelLogic = false;
+
+private:
+    LookupObj* GetCached(ElementKind code, int id);
+    LookupObj* AddToCache(ElementKind code, int id, std::unique_ptr<LookupObj> value);
+    void AddTransferCaseNames();
+    const LookupEngine& LookupEngineIn(ElementKind code, const char* table, int id);
+    AccessDatabase& VCdb();
+    AccessDatabase& PCdb();
+
+    std::unique_ptr<AccessDatabase> vcdb_;
+    std::unique_ptr<AccessDatabase> pcdb_;
+    std::array<std::unique_ptr<CacheClass>, kElementCount> caches_;
+    bool baseVehiclesLoaded_ = false;
+    std::string vcdbFileName_;
+    std::string pcdbFileName_;
+};
+
+}  // namespace orrindale

@@ -1,0 +1,335 @@
+#include "core/view/view_controller.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/refdb/data_mod_main.h"
+#include "core/refdb/lookup_value.h"
+#include "core/util/text_compare.h"
+#include "core/util/text_util.h"
+
+namespace orrindale {
+
+namespace {
+
+constexpr std::string_view kEmptyValue = "-- Empty --";
+
+std::string ActionText(char action) {
+    // A record without an action shows an empty cell, not a one-character text holding NUL.
+    return action ? std::string(1, action) : std::string();
+}
+
+bool ContainsFolded(std::string_view text, const std::string& foldedNeedle) {
+    if (foldedNeedle.empty()) return false;
+    return FoldCase(text).find(foldedNeedle) != std::string::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ViewRow
+
+ViewRow::ViewRow(const ViewConfig& config, DataModMain& dataModule, const DataProvider& provider)
+    : config_(config), dataModule_(dataModule), provider_(provider),
+      cells_(static_cast<std::size_t>(config.ColumnCount() + 1)) {}
+
+void ViewRow::Clear() {
+    for (auto& cell : cells_) cell.clear();
+    app_ = nullptr;
+    items_.clear();
+}
+
+void ViewRow::SetCell(ElementKind code, std::string_view text) {
+    const ItemRec& item = config_.Item(code);
+    std::string& cell = cells_[static_cast<std::size_t>(item.Column)];
+    cell.assign(item.Prefix).append(text).append(item.Suffix);
+}
+
+void ViewRow::AppendCell(ElementKind code, std::string_view text) {
+    const ItemRec& item = config_.Item(code);
+    std::string piece;
+    piece.reserve(item.Prefix.size() + text.size() + item.Suffix.size());
+    piece.append(item.Prefix).append(text).append(item.Suffix);
+    std::string& cell = cells_[static_cast<std::size_t>(item.Column)];
+    cell = JoinNonEmpty(cell, piece, "; ");
+    if (config_.SplitParts() && (item.SplitKind == 1 || item.SplitKind == 2)) {
+        for (const std::string& part : SplitText("; ", piece))
+            items_.push_back(Part{std::string(TrimBlanks(part)), item.SplitKind});
+    }
+}
+
+void ViewRow::WriteEngine(const LookupEngine& engine) {
+    if (config_.ViewMode() == ViewConfig::kSeparate) {
+        SetCell(92, engine.Liter());
+        SetCell(93, engine.CC());
+        SetCell(94, engine.CID());
+        SetCell(95, engine.GetBlockText());
+        SetCell(96, engine.Cylinders());
+    } else {
+        SetCell(ek::EngineBase, engine.GetText());
+    }
+}
+
+void ViewRow::WriteTransmission(const LookupTrans& trans) {
+    if (config_.ViewMode() == ViewConfig::kSeparate) {
+        SetCell(83, trans.NumSpeeds());
+        SetCell(80, trans.ControlTypeName());
+        SetCell(84, trans.TypeName());
+    } else {
+        AppendCell(ek::TransmissionBase, trans.GetText());
+    }
+}
+
+void ViewRow::WriteElecControlled(const LookupGeneric& value) {
+    std::string text = value.GetText();
+    if (config_.ViewMode() != ViewConfig::kSeparate) {
+        if (value.Name() == "Y")
+            text = "w/Electronic Trans.";
+        else if (value.Name() == "N")
+            text = "w/o Electronic Trans.";
+    }
+    AppendCell(ek::TransElecControlled, text);
+}
+
+void ViewRow::BuildRow(const AppObject& app, int onlyCol) {
+    // Brand, action and ref are written whatever the column; for a single column only the one
+    // cell that will be read matters.
+    auto wanted = [&](ElementKind code) { return onlyCol == 0 || config_.ColumnOfElement(code) == onlyCol; };
+    if (!defaultBrand_.empty() && wanted(ek::BrandAAIAID)) SetCell(ek::BrandAAIAID, defaultBrand_);
+    if (wanted(ek::Action)) SetCell(ek::Action, ActionText(app.Action));
+    if (wanted(ek::Ref)) SetCell(ek::Ref, provider_.Text(app.Ref));
+
+    for (const AppItem& item : app) {
+        ElementKind code = item.Code;
+        if (code >= kElementCount) continue;
+        ColumnSet columns = config_.GetColumnSet(code);
+        if (onlyCol != 0 && !columns.test(static_cast<std::size_t>(onlyCol))) continue;
+        // Items that land only in the hidden sink cell are never read: skip their decoding.
+        if (columns.count() == 1 && columns.test(0)) continue;
+        std::int32_t id = item.Id();
+        switch (code) {
+            case ek::App:
+            case ek::Asset:
+                SetCell(ek::App, std::to_string(id));
+                break;
+            case ek::AssetName:
+            case ek::AssetItemOrder:
+            case ek::AssetItemRef:
+            case ek::Note:
+            case ek::Text:
+                AppendCell(code, provider_.Text(item.Value));
+                break;
+            case ek::BaseVehicle: {
+                const LookupBaseVehicle& b = dataModule_.LookupBaseVehicle(id);
+                SetCell(ek::Years, b.GetYearText());
+                SetCell(ek::Make, b.MakeName());
+                SetCell(ek::Model, b.ModelName());
+                break;
+            }
+            case ek::BrandAAIAID:
+            case ek::DisplayOrder:
+            case ek::MfrLabel:
+            case ek::Part:
+            case ek::Qty:
+            case ek::Years:
+                SetCell(code, provider_.Text(item.Value));
+                break;
+            case ek::EngineBase:
+                WriteEngine(dataModule_.LookupEngineBase(id));
+                break;
+            case ek::EngineBlock:
+                WriteEngine(dataModule_.LookupEngineBlock(id));
+                break;
+            case ek::PartType:
+                SetCell(ek::PartType, dataModule_.LookupPartType(id).GetText());
+                break;
+            case ek::Position:
+                if (id == 1 && config_.RemovePositionNA()) break;
+                SetCell(ek::Position, dataModule_.LookupPosition(id).GetText());
+                break;
+            case ek::Region:
+                AppendCell(ek::Region, dataModule_.LookupGeneric(ek::Region, id, 3).GetText());
+                break;
+            case ek::TransElecControlled:
+                WriteElecControlled(dataModule_.LookupGeneric(ek::TransElecControlled, id, 1));
+                break;
+            case ek::TransmissionBase:
+                WriteTransmission(dataModule_.LookupTransmission(id));
+                break;
+            case ek::Country:
+                // No reference table holds countries: shown as the undecoded identifier.
+                AppendCell(code, MissingValueText(id));
+                break;
+            default:
+                AppendCell(code, dataModule_.LookupGeneric(code, id, 1).GetText());
+                break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ViewController
+
+ViewController::ViewController(DataProvider& provider, DataModMain& dataModule, int viewMode)
+    : provider_(provider), dataModule_(dataModule), config_(viewMode) {
+    row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
+    provider_.OnCompare = [this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); };
+    provider_.OnSort = [this](std::vector<const AppObject*>& rows) { SortRows(rows); };
+    provider_.OnMatch = [this](const AppObject& app, int col, const std::string& value) {
+        return MatchesFilter(app, col, value);
+    };
+}
+
+ViewController::~ViewController() {
+    provider_.OnCompare = nullptr;
+    provider_.OnSort = nullptr;
+    provider_.OnMatch = nullptr;
+}
+
+const ViewRow& ViewController::GetRow(int row) {
+    const AppObject& record = provider_.GetRecord(row);
+    if (row_->App() == &record) return *row_;
+    row_->Clear();
+    row_->SetDefaultBrand(provider_.HeaderBrand());
+    row_->BuildRow(record, 0);
+    row_->SetApp(&record);
+    return *row_;
+}
+
+std::string ViewController::GetAppCellText(const AppObject& app, int col) {
+    row_->SetDefaultBrand(provider_.HeaderBrand());
+    row_->Clear();
+    row_->BuildRow(app, col);
+    return row_->GetCell(col);
+}
+
+void ViewController::ResetColumnData() {
+    for (auto& flags : columnData_) flags.clear();
+    // Records of a new load may reuse the addresses of old ones: forget the cached row.
+    row_->Clear();
+}
+
+bool ViewController::ColumnHasData(int col) {
+    auto& flags = columnData_[static_cast<std::size_t>(ViewMode())];
+    if (flags.empty()) {
+        flags.assign(static_cast<std::size_t>(ColumnCount() + 1), false);
+        int rows = provider_.Count();
+        for (int j = 1; j <= ColumnCount(); ++j) {
+            for (int i = 0; i < rows; ++i) {
+                if (!GetAppCellText(provider_.GetRecord(i), j).empty()) {
+                    flags[static_cast<std::size_t>(j)] = true;
+                    break;
+                }
+            }
+        }
+    }
+    return col >= 0 && col < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(col)];
+}
+
+std::vector<std::string> ViewController::GetDistinctValues(int col) {
+    SortedList<> list;
+    int rows = provider_.Count();
+    for (int i = 0; i < rows; ++i) {
+        if (i % 50 == 0 && ProcessMessages) ProcessMessages();
+        std::string text = GetAppCellText(provider_.GetRecord(i), col);
+        list.Add(text.empty() ? std::string(kEmptyValue) : std::move(text));
+    }
+    return list.Strings();
+}
+
+std::vector<std::string> ViewController::GetNotes() {
+    SortedList<> list;
+    int rows = provider_.Count();
+    for (int i = 0; i < rows; ++i) {
+        if (i % 50 == 0 && ProcessMessages) ProcessMessages();
+        for (const auto& part : GetRow(i).Items())
+            if (part.splitKind == 1) list.Add(part.text);
+    }
+    return list.Strings();
+}
+
+bool ViewController::FindNext(std::string_view text, const SelectedCols& cols, int& foundCol, int& row) {
+    std::string needle = FoldCase(text);
+    int rows = provider_.Count();
+    int last = std::min<int>(ColumnCount(), static_cast<int>(cols.size()) - 1);
+    for (int r = std::max(row, 0); r < rows; ++r) {
+        for (int j = 1; j <= last; ++j) {
+            if (!cols[static_cast<std::size_t>(j)]) continue;
+            if (ContainsFolded(GetRow(r).GetCell(j), needle)) {
+                foundCol = j;
+                row = r + 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string ViewController::SortKey(int col, std::string text) const {
+    if (col == ColumnOfElement(ek::Part)) {
+        text = PartSortKey(text);
+    } else if (col == ColumnOfElement(ek::App) && text.size() < 10) {
+        text.insert(0, 10 - text.size(), '0');
+    }
+    // CompareTextAscii folds a..z only; folding once here lets keys compare as plain bytes.
+    for (char& c : text) c = AsciiUpper(c);
+    return text;
+}
+
+int ViewController::CompareApps(const AppObject& a, const AppObject& b) {
+    for (const SortColumn& s : provider_.SortCols) {
+        std::string x = GetAppCellText(s.Descending ? b : a, s.Column);
+        std::string y = GetAppCellText(s.Descending ? a : b, s.Column);
+        int c = CompareTextAscii(SortKey(s.Column, std::move(x)), SortKey(s.Column, std::move(y)));
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+void ViewController::SortRows(std::vector<const AppObject*>& rows) {
+    const SortColumns& sortCols = provider_.SortCols;
+    if (sortCols.empty() || rows.size() <= 1) return;
+    std::size_t n = rows.size();
+    // keys[k * n + i]: the key of row i for sort column k, computed once.
+    std::vector<std::string> keys(sortCols.size() * n);
+    for (std::size_t k = 0; k < sortCols.size(); ++k) {
+        int col = sortCols[k].Column;
+        for (std::size_t i = 0; i < n; ++i) keys[k * n + i] = SortKey(col, GetAppCellText(*rows[i], col));
+    }
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        for (std::size_t k = 0; k < sortCols.size(); ++k) {
+            int c = keys[k * n + x].compare(keys[k * n + y]);
+            if (c != 0) return sortCols[k].Descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<const AppObject*> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = rows[order[i]];
+    rows.swap(sorted);
+}
+
+bool ViewController::MatchesFilter(const AppObject& app, int col, const std::string& value) {
+    std::string text = GetAppCellText(app, col);
+    if (text.empty() && value == kEmptyValue) return true;
+    return ContainsFolded(text, FoldCase(value));
+}
+
+const ViewRow& ViewController::SetViewMode(int mode) {
+    config_.SetViewMode(mode);
+    row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
+    return *row_;
+}
+
+void ViewController::SetRemovePositionNA(bool value) {
+    config_.SetRemovePositionNA(value);
+    row_->Clear();
+}
+
+bool ViewController::HasRef() const {
+    if (provider_.Count() == 0) return false;
+    return !TrimBlanks(provider_.Text(provider_.GetRecord(0).Ref)).empty();
+}
+
+}  // namespace orrindale
