@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jet4_writer.h"
+
+namespace orrindale::mdbwriter {
+
+// Reads one table source: a UTF-8 CSV file whose first line gives "Name:type" per column and
+// whose further lines are RFC 4180 rows. An empty unquoted field is NULL, "" is empty text.
+// Errors are std::runtime_error naming the file and line.
+class CsvTableReader {
+  public:
+    explicit CsvTableReader(const std::filesystem::path& file);
+
+    const std::vector<ColumnSpec>& Columns() const { return columns_; }
+    // Converts the next row to the column types; false at the end of the file.
+    bool NextRow(std::vector<Value>& row);
+
+  private:
+    struct Field {
+        std::string text;
+        bool quoted = false;
+    };
+    bool NextRecord(std::vector<Field>& fields);
+    [[noreturn]] void Fail(size_t line, const std::string& message) const;
+    Value Convert(const ColumnSpec& column, const Field& field, size_t line) const;
+
+    std::string file_;
+    std::string data_;
+    size_t pos_ = 0;
+    size_t line_ = 1;
+    size_t recordLine_ = 1;
+    std::vector<ColumnSpec> columns_;
+    std::vector<Field> fields_;
+};
+
+}  // namespace orrindale::mdbwriter
