@@ -1,0 +1,138 @@
+#include "core/settings/settings_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/settings/atomic_file.h"
+
+namespace orrindale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's bytes, or false with errno set.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// The parser's message without its "[json.exception.parse_error.101] " prefix.
+std::string ParseErrorText(const nlohmann::json::exception& e) {
+    std::string text = e.what();
+    if (!text.empty() && text.front() == '[') {
+        auto end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
+    }
+    return text;
+}
+
+std::string FreeBrokenCopyName(const std::string& filePath) {
+    std::string name = filePath + ".broken";
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(name, ec)) && n < 1000; ++n) {
+        name = filePath + ".broken-" + std::to_string(n);
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string SettingsFile::SettingsFolder(const std::string& baseFolder) {
+    return (fs::path(baseFolder) / kCompanyFolder / kProductFolder).string();
+}
+
+SettingsFile::SettingsFile(const std::string& baseFolder, const std::string& fileName)
+    : json_(nlohmann::json::object()),
+      folder_(SettingsFolder(baseFolder)),
+      filePath_((fs::path(folder_) / fileName).string()) {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    Load();
+}
+
+void SettingsFile::Load() {
+    std::string bytes;
+    std::string problem;
+    if (!ReadWholeFile(filePath_, bytes)) {
+        int error = errno;
+        // No file (or no folder to hold one) is a first run, not a problem.
+        if (error == ENOENT || error == ENOTDIR) return;
+        problem = "cannot be read (" + std::generic_category().message(error) + ")";
+    } else {
+        try {
+            nlohmann::json parsed = nlohmann::json::parse(bytes);
+            if (parsed.is_object()) {
+                json_ = std::move(parsed);
+                return;
+            }
+            std::string kind = parsed.is_null()    ? std::string("null")
+                               : parsed.is_array() ? std::string("an array")
+                                                   : std::string("a ") + parsed.type_name();
+            problem = "does not hold a JSON object (it holds " + kind + ")";
+        } catch (const nlohmann::json::parse_error& e) {
+            problem = "is not valid JSON (" + ParseErrorText(e) + ")";
+        }
+    }
+    brokenCopyPath_ = FreeBrokenCopyName(filePath_);
+    brokenCopyPending_ = true;
+    loadMessage_ = "The settings file \"" + filePath_ + "\" " + problem +
+                   ". Default settings are used; the file will be kept as \"" + brokenCopyPath_ +
+                   "\" when the settings are next saved.";
+}
+
+void SettingsFile::Save() {
+    if (!modified_) return;
+    const std::string prefix = "Cannot save the settings file \"" + filePath_ + "\": ";
+
+    std::string text;
+    try {
+        text = json_.dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {
+        throw SettingsError(prefix + ParseErrorText(e));
+    }
+
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec)
+        throw SettingsError(prefix + "cannot create the folder \"" + folder_ + "\" (" + ec.message() + ")");
+
+    if (brokenCopyPending_) {
+        // Never replace a file we could not use without keeping what it held.
+        if (fs::exists(fs::symlink_status(filePath_, ec))) {
+            fs::copy_file(filePath_, brokenCopyPath_, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                throw SettingsError(prefix + "the unusable file could not be kept as \"" + brokenCopyPath_ +
+                                    "\" (" + ec.message() + ")");
+            }
+        }
+        brokenCopyPending_ = false;
+    }
+
+    try {
+        WriteFileAtomically(filePath_, text);
+    } catch (const FileWriteError& e) {
+        throw SettingsError(prefix + e.Reason());
+    }
+}
+
+}  // namespace orrindale

@@ -1,0 +1,158 @@
+#include "core/settings/settings_file.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/settings/app_settings_class.h"
+#include "support/test_support.h"
+
+namespace orrindale {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::ReadFile;
+using test::TempDir;
+using ::testing::HasSubstr;
+
+class UnusableSettingsTest : public ::testing::Test {
+  protected:
+    std::string Base() const { return dir_.path().string(); }
+    fs::path Folder() const { return dir_.path() / "Kestrin Group LLC" / "Orrindale"; }
+    fs::path File() const { return Folder() / "Orrindale.json"; }
+    void WriteSettings(const std::string& text) const {
+        fs::create_directories(Folder());
+        dir_.Write("Kestrin Group LLC/Orrindale/Orrindale.json", text);
+    }
+
+    TempDir dir_;
+};
+
+struct UnusableCase {
+    const char* name;
+    const char* content;
+    const char* problem;  // part of the message
+};
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableContentTest : public UnusableSettingsTest,
+                            public ::testing::WithParamInterface<UnusableCase> {};
+
+// The program starts on defaults, tells why, and keeps the user's file until it must be replaced.
+TEST_P(UnusableContentTest, StartsOnDefaultsAndKeepsTheFileAsACopyAtTheFirstSave) {
+    const std::string original = GetParam().content;
+    WriteSettings(original);
+
+    AppSettingsClass settings(Base());
+    EXPECT_EQ(settings.FontName(), "Arial");
+    EXPECT_EQ(settings.FontSize(), 8);
+    EXPECT_EQ(settings.GetSavedSort(false), std::nullopt);
+    const std::string copy = File().string() + ".broken";
+    EXPECT_EQ(settings.File().BrokenCopyPath(), copy);
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("\"" + File().string() + "\""));
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr(GetParam().problem));
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("\"" + copy + "\""));
+
+    settings.Save();  // nothing changed: the file stays, no copy yet
+    EXPECT_EQ(ReadFile(File()), original);
+    EXPECT_FALSE(fs::exists(copy));
+
+    settings.SetFontName("Verdana");
+    settings.Save();
+    EXPECT_EQ(ReadFile(copy), original);
+    EXPECT_EQ(json::parse(ReadFile(File())), json({{"FontName", "Verdana"}}));
+
+    // Later saves replace only the program's own file.
+    settings.SetFontSize(12);
+    settings.Save();
+    EXPECT_EQ(ReadFile(copy), original);
+
+    AppSettingsClass next(Base());
+    EXPECT_EQ(next.LoadMessage(), "");
+    EXPECT_EQ(next.FontName(), "Verdana");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableContentTest,
+    ::testing::Values(UnusableCase{"NotJson", "FontName=Arial\n", "is not valid JSON (parse error at line 1"},
+                      UnusableCase{"Truncated", "{\"FontName\": \"Verd", "is not valid JSON"},
+                      UnusableCase{"Empty", "", "is not valid JSON"},
+                      UnusableCase{"TrailingComma", "{\"FontSize\": 9,}", "is not valid JSON"},
+                      UnusableCase{"Latin1Text", "{\"FontName\": \"Caf\xE9\"}", "is not valid JSON"},
+                      UnusableCase{"Array", "[{\"FontName\": \"Verdana\"}]",
+                                   "does not hold a JSON object (it holds an array)"},
+                      UnusableCase{"Number", "42", "(it holds a number)"},
+                      UnusableCase{"Text", "\"settings\"", "(it holds a string)"},
+                      UnusableCase{"Null", "null", "(it holds null)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnusableSettingsTest, AnEarlierCopyIsNotOverwritten) {
+    WriteSettings("broken again");
+    dir_.Write("Kestrin Group LLC/Orrindale/Orrindale.json.broken", "broken first");
+    AppSettingsClass settings(Base());
+    const std::string copy = File().string() + ".broken-2";
+    EXPECT_EQ(settings.File().BrokenCopyPath(), copy);
+    settings.SetAppsOnly(true);
+    settings.Save();
+    EXPECT_EQ(ReadFile(File().string() + ".broken"), "broken first");
+    EXPECT_EQ(ReadFile(copy), "broken again");
+}
+
+TEST_F(UnusableSettingsTest, AFileRemovedBeforeTheSaveNeedsNoCopy) {
+    WriteSettings("{oops");
+    AppSettingsClass settings(Base());
+    fs::remove(File());
+    settings.SetAppsOnly(true);
+    settings.Save();
+    EXPECT_FALSE(fs::exists(File().string() + ".broken"));
+    EXPECT_EQ(json::parse(ReadFile(File()))["AppsOnly"], true);
+}
+
+// When the old file cannot be copied it is not replaced either.
+TEST_F(UnusableSettingsTest, AFolderWhereTheFileBelongsIsReportedAndNeverReplaced) {
+    fs::create_directories(File() / "inside");
+    AppSettingsClass settings(Base());
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("cannot be read"));
+    EXPECT_EQ(settings.FontSize(), 8);
+
+    settings.SetFontSize(10);
+    try {
+        settings.Save();
+        FAIL() << "Save succeeded";
+    } catch (const SettingsError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("\"" + File().string() + "\""));
+    }
+    EXPECT_TRUE(fs::is_directory(File() / "inside"));
+}
+
+TEST_F(UnusableSettingsTest, AnUnreadableFileIsReportedAndNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+    WriteSettings("{\"FontSize\": 9}");
+    fs::permissions(File(), fs::perms::none);
+    AppSettingsClass settings(Base());
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("cannot be read"));
+    settings.SetFontSize(10);
+    EXPECT_THROW(settings.Save(), SettingsError);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(File()), "{\"FontSize\": 9}");
+}
+
+TEST(SettingsFileTest, LocationIsTheTwoSubFoldersOfTheBaseFolder) {
+    TempDir dir;
+    SettingsFile file(dir.path().string(), "Other.json");
+    EXPECT_EQ(file.FilePath(), (dir.path() / "Kestrin Group LLC" / "Orrindale" / "Other.json").string());
+    EXPECT_TRUE(file.Json().is_object());
+    EXPECT_TRUE(file.Json().empty());
+    EXPECT_FALSE(file.Modified());
+}
+
+}  // namespace
+}  // namespace orrindale
