@@ -1,0 +1,198 @@
+// Bad input for the Access reader: every case raises an AccessError whose message names the
+// file; none crashes, loops or reads a damaged table in part.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "core/refdb/access_database.h"
+#include "core/refdb/access_test_util.h"
+
+namespace orrindale {
+namespace {
+
+using test::FixtureDatabase;
+
+// Opens the file and reads every table; returns the message of the AccessError, or "" when
+// everything read.
+std::string OpenAndReadAll(const std::filesystem::path& file) {
+    try {
+        auto db = AccessDatabase::Open(file.string());
+        for (const auto& name : db->TableNames()) db->Table(name);
+        return "";
+    } catch (const AccessError& e) {
+        return e.what();
+    }
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+    return "\"" + p.string() + "\"";
+}
+
+struct BadFileCase {
+    const char* name;
+    std::function<std::filesystem::path(const test::TempDir&)> make;
+    const char* problem;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AccessBadFile : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(AccessBadFile, RaisesAnErrorNamingTheFile) {
+    test::TempDir dir;
+    auto file = GetParam().make(dir);
+    try {
+        AccessDatabase::Open(file.string());
+        FAIL() << "opened";
+    } catch (const AccessError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind(Quoted(file) + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
+    }
+}
+
+std::string FixtureBytes() {
+    return test::ReadFile(FixtureDatabase("access_roundtrip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AccessBadFile,
+    testing::Values(
+        BadFileCase{"Missing", [](const test::TempDir& d) { return d.path() / "absent.mdb"; },
+                    "file not found"},
+        BadFileCase{"Folder",
+                    [](const test::TempDir& d) {
+                        std::filesystem::create_directory(d.path() / "folder.mdb");
+                        return d.path() / "folder.mdb";
+                    },
+                    "a folder"},
+        BadFileCase{"Empty", [](const test::TempDir& d) { return d.Write("empty.mdb", ""); }, "empty file"},
+        BadFileCase{"Text",
+                    [](const test::TempDir& d) {
+                        std::string text;
+                        for (int i = 0; i < 500; ++i) text += "BaseVehicleID,YearID,MakeID,ModelID\n";
+                        return d.Write("text.mdb", text);
+                    },
+                    "not an Access database"},
+        BadFileCase{"ZeroPages",
+                    [](const test::TempDir& d) { return d.Write("zero.mdb", std::string(16384, '\0')); },
+                    "not an Access database"},
+        BadFileCase{"ShortHeader",
+                    [](const test::TempDir& d) { return d.Write("short.mdb", FixtureBytes().substr(0, 20)); },
+                    "not an Access database"},
+        BadFileCase{"UnknownVersion",
+                    [](const test::TempDir& d) {
+                        std::string bytes = FixtureBytes();
+                        bytes[0x14] = 9;
+                        return d.Write("version.mdb", bytes);
+                    },
+                    "unknown version (9)"},
+        BadFileCase{
+            "PartOfAPage",
+            [](const test::TempDir& d) { return d.Write("cut.mdb", FixtureBytes() + std::string(100, 'x')); },
+            "not a whole number of 4096-byte pages"},
+        BadFileCase{
+            "OnlyTheHeaderPage",
+            [](const test::TempDir& d) { return d.Write("header.mdb", FixtureBytes().substr(0, 4096)); },
+            "cut short"},
+        BadFileCase{"RandomPagesAfterAValidHeader",
+                    [](const test::TempDir& d) {
+                        std::string bytes = FixtureBytes().substr(0, 4096);
+                        std::mt19937 random(7);
+                        for (int i = 0; i < 8 * 4096; ++i) bytes += static_cast<char>(random());
+                        return d.Write("random.mdb", bytes);
+                    },
+                    "damaged"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Copies cut at page boundaries lose pages the catalog or a table needs: the damage is found
+// when the file is opened or at the latest when the table is read, never papered over.
+TEST(AccessTruncatedFile, CutCopiesAreRefused) {
+    struct Source {
+        std::filesystem::path path;
+        size_t pageSize;
+        bool lastPageUsed;  // the writer puts catalog rows on the last pages
+    };
+    std::vector<Source> sources = {{FixtureDatabase("access_roundtrip"), 4096, true},
+                                   {FixtureDatabase("vcdb"), 4096, true}};
+    auto nwind = test::SharedDataDir() / "access" / "nwind.mdb";
+    if (std::filesystem::exists(nwind)) sources.push_back({nwind, 2048, false});
+    test::TempDir dir;
+    for (const auto& source : sources) {
+        std::string bytes = test::ReadFile(source.path);
+        size_t pages = bytes.size() / source.pageSize;
+        std::vector<size_t> cuts = {pages * 3 / 4, pages / 2, pages / 4, 3};
+        if (source.lastPageUsed) cuts.push_back(pages - 1);
+        for (size_t keep : cuts) {
+            SCOPED_TRACE(source.path.filename().string() + " cut to " + std::to_string(keep) + " pages");
+            auto file = dir.Write("cut.mdb", bytes.substr(0, keep * source.pageSize));
+            std::string message = OpenAndReadAll(file);
+            EXPECT_EQ(message.rfind(Quoted(file) + ": damaged", 0), 0u) << message;
+        }
+    }
+}
+
+TEST(AccessMissingNames, TableAndColumnErrorsNameFileTableAndColumn) {
+    auto file = FixtureDatabase("vcdb");
+    auto db = AccessDatabase::Open(file.string());
+    try {
+        db->Table("CodeMaster");
+        FAIL() << "found";
+    } catch (const AccessError& e) {
+        EXPECT_EQ(std::string(e.what()), Quoted(file) + ": no table \"CodeMaster\"");
+    }
+    const AccessTable& make = db->Table("Make");
+    EXPECT_EQ(make.ColumnIndex("MakeCode"), -1);
+    try {
+        make.RequireColumn("MakeCode");
+        FAIL() << "found";
+    } catch (const AccessError& e) {
+        EXPECT_EQ(std::string(e.what()), Quoted(file) + ": table \"Make\" has no column \"MakeCode\"");
+    }
+}
+
+// Damage anywhere after the header: random bytes, whole random pages, bytes of page headers
+// and row tables. Each copy either reads or raises an AccessError naming the file; run under
+// the sanitizer build this shows that no damage makes the reader touch memory it should not.
+TEST(AccessDamagedFile, DamagedCopiesReadOrRaiseNamedErrors) {
+    std::vector<std::filesystem::path> sources = {FixtureDatabase("access_roundtrip"),
+                                                  FixtureDatabase("pcdb")};
+    auto accdb = test::SharedDataDir() / "access" / "ASampleDatabase.accdb";
+    if (std::filesystem::exists(accdb)) sources.push_back(accdb);
+    test::TempDir dir;
+    std::mt19937 random(20240601);
+    int refused = 0, copies = 0;
+    for (const auto& source : sources) {
+        const std::string original = test::ReadFile(source);
+        const size_t pageSize = 4096, pages = original.size() / pageSize;
+        const int rounds = pages > 40 ? 60 : 150;
+        for (int round = 0; round < rounds; ++round, ++copies) {
+            std::string bytes = original;
+            size_t page = 1 + random() % (pages - 1);
+            switch (round % 3) {
+                case 0:
+                    for (int k = 0; k < 6; ++k)
+                        bytes[pageSize + random() % (bytes.size() - pageSize)] = char(random());
+                    break;
+                case 1:
+                    for (size_t i = 0; i < pageSize; ++i) bytes[page * pageSize + i] = char(random());
+                    break;
+                default:
+                    for (int k = 0; k < 3; ++k) bytes[page * pageSize + random() % 64] = char(random());
+                    break;
+            }
+            auto file = dir.Write("damaged.mdb", bytes);
+            std::string message = OpenAndReadAll(file);
+            if (message.empty()) continue;
+            ++refused;
+            ASSERT_EQ(message.rfind(Quoted(file) + ": ", 0), 0u) << message;
+        }
+    }
+    EXPECT_GT(refused, copies / 3);
+}
+
+}  // namespace
+}  // namespace orrindale

@@ -1,0 +1,211 @@
+// orrindale-mdbwriter refuses bad sources with a message naming the file and line, and the
+// fixture databases it builds have the published layouts of the reference databases.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "core/refdb/access_database.h"
+#include "core/refdb/access_test_util.h"
+
+namespace orrindale {
+namespace {
+
+struct WriterRun {
+    int exitCode;
+    std::string output;
+};
+
+WriterRun RunWriter(const std::filesystem::path& source, const std::filesystem::path& output) {
+    auto r = test::RunCommand(test::ShellQuote(test::WriterPath().string()) + " " +
+                              test::ShellQuote(source.string()) + " " + test::ShellQuote(output.string()) +
+                              " 2>&1");
+    return {r.exitCode, r.output};
+}
+
+struct BadSourceCase {
+    const char* name;
+    const char* csv;
+    const char* message;  // after "<file>:"
+};
+
+void PrintTo(const BadSourceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MdbWriterBadSource : public testing::TestWithParam<BadSourceCase> {};
+
+TEST_P(MdbWriterBadSource, FailsNamingFileAndLineAndWritesNothing) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "src");
+    auto csv = dir.path() / "src" / "Table1.csv";
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << GetParam().csv;
+    }
+    auto output = dir.path() / "out.mdb";
+    WriterRun run = RunWriter(dir.path() / "src", output);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(csv.string() + ":" + GetParam().message), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.mdb.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, MdbWriterBadSource,
+    testing::Values(
+        BadSourceCase{"UnknownType", "ID:long,Name:string\n", "1: column \"Name\": unknown type \"string\""},
+        BadSourceCase{"HeadingWithoutType", "ID:long,Name\n", "1: heading \"Name\" is not Name:type"},
+        BadSourceCase{"TextLength", "Name:text(300)\n", "1: column \"Name\": text length must be 1 to 255"},
+        BadSourceCase{"NotANumber", "ID:long\n1\n2x\n", "3: column \"ID\": \"2x\" is not a whole number"},
+        BadSourceCase{"IntOutOfRange", "N:int\n32768\n", "2: column \"N\": 32768 is outside -32768 to 32767"},
+        BadSourceCase{"ByteNegative", "N:byte\n-1\n", "2: column \"N\": -1 is outside 0 to 255"},
+        BadSourceCase{"BadDate", "D:datetime\n2023-02-29\n", "2: column \"D\": \"2023-02-29\" is not a date"},
+        BadSourceCase{"TextTooLong", "ID:long,Code:text(3)\n1,ABCD\n",
+                      "2: column \"Code\": a text of 4 characters is longer than 3"},
+        BadSourceCase{"FieldCount", "A:long,B:long\n1,2\n3\n", "3: the row has 1 fields, the heading 2"},
+        BadSourceCase{"UnclosedQuote", "A:text\n\"open\n", "2: a quoted field is not closed"},
+        BadSourceCase{"InvalidUtf8", "A:text\n\xC3\x28\n", "2: column \"A\": text is not valid UTF-8"},
+        BadSourceCase{"EmptyYesNo", "A:long,B:bool\n1,\n", "2: column \"B\": a yes/no value cannot be empty"},
+        BadSourceCase{"TwoColumnsOfOneName", "A:long,a:text\n",
+                      " table \"Table1\": column \"a\" appears twice"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MdbWriter, RefusesAFolderWithoutSources) {
+    test::TempDir dir;
+    WriterRun run = RunWriter(dir.path(), dir.path() / "out.mdb");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("no .csv table sources"), std::string::npos) << run.output;
+    run = RunWriter(dir.path() / "absent", dir.path() / "out.mdb");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("not a folder"), std::string::npos) << run.output;
+}
+
+TEST(MdbWriter, SameSourcesGiveTheSameFile) {
+    test::TempDir dir;
+    auto source = test::FixturesDir() / "pcdb";
+    ASSERT_EQ(RunWriter(source, dir.path() / "a.mdb").exitCode, 0);
+    ASSERT_EQ(RunWriter(source, dir.path() / "b.mdb").exitCode, 0);
+    EXPECT_TRUE(test::ReadFile(dir.path() / "a.mdb") == test::ReadFile(dir.path() / "b.mdb"));
+}
+
+// The published layouts (column order matters: some lookups read a column by position).
+using Layout = std::map<std::string, std::vector<std::string>>;
+
+Layout VCdbLayout(bool modern) {
+    Layout l = {
+        {"BaseVehicle", {"BaseVehicleID", "YearID", "MakeID", "ModelID"}},
+        {"Make", {"MakeID", "MakeName"}},
+        {"Model", {"ModelID", "ModelName", "VehicleTypeID"}},
+        {"SubModel", {"SubModelID", "SubModelName"}},
+        {"Region", {"RegionID", "ParentID", "RegionAbbr", "RegionName"}},
+        {"VehicleType", {"VehicleTypeID", "VehicleTypeName", "VehicleTypeGroupID"}},
+        {"Year", {"YearID"}},
+        {"EngineBase",
+         {"EngineBaseID", "Liter", "CC", "CID", "Cylinders", "BlockType", "EngBoreIn", "EngBoreMetric",
+          "EngStrokeIn", "EngStrokeMetric"}},
+        {"EngineBlock", {"EngineBlockID", "Liter", "CC", "CID", "Cylinders", "BlockType"}},
+        {"EngineBase2", {"EngineBaseID", "EngineBlockID", "EngineBoreStrokeID"}},
+        {"EngineDesignation", {"EngineDesignationID", "EngineDesignationName"}},
+        {"EngineVersion", {"EngineVersionID", "EngineVersion"}},
+        {"EngineVIN", {"EngineVINID", "EngineVINName"}},
+        {"Mfr", {"MfrID", "MfrName"}},
+        {"MfrBodyCode", {"MfrBodyCodeID", "MfrBodyCodeName"}},
+        {"BedLength", {"BedLengthID", "BedLength", "BedLengthMetric"}},
+        {"BodyNumDoors", {"BodyNumDoorsID", "BodyNumDoors"}},
+        {"ElecControlled", {"ElecControlledID", "ElecControlled"}},
+        {"PowerOutput", {"PowerOutputID", "HorsePower", "KilowattPower"}},
+        {"TransmissionBase",
+         {"TransmissionBaseID", "TransmissionTypeID", "TransmissionNumSpeedsID",
+          "TransmissionControlTypeID"}},
+        {"TransmissionMfrCode", {"TransmissionMfrCodeID", "TransmissionMfrCode"}},
+        {"TransmissionNumSpeeds", {"TransmissionNumSpeedsID", "TransmissionNumSpeeds"}},
+        {"Valves", {"ValvesID", "ValvesPerEngine"}},
+        {"WheelBase", {"WheelBaseID", "WheelBase", "WheelBaseMetric"}},
+        {"Version", {modern ? "PublicationDate" : "VersionDate"}},
+    };
+    for (const char* x :
+         {"Aspiration", "BrakeABS", "BrakeSystem", "BrakeType", "CylinderHeadType", "DriveType", "FuelType",
+          "IgnitionSystemType", "SteeringSystem", "SteeringType", "TransmissionControlType",
+          "TransmissionType", "BedType", "BodyType", "SpringType", "FuelDeliveryType", "FuelDeliverySubType",
+          "FuelSystemControlType", "FuelSystemDesign"})
+        l[x] = {std::string(x) + "ID", std::string(x) + "Name"};
+    if (!modern)
+        for (const char* x : {"RestraintType", "TransferCase", "TransferCaseBase"})
+            l[x] = {std::string(x) + "ID", std::string(x) + "Name"};
+    return l;
+}
+
+Layout PCdbLayout(bool modern) {
+    Layout l = {
+        {"Parts", {"PartTerminologyID", "PartTerminologyName", "PartsDescriptionID", "RevDate"}},
+        {"Positions", {"PositionID", "Position"}},
+        {"Version", {modern ? "PublicationDate" : "VersionDate"}},
+    };
+    if (modern) {
+        l["PartPosition"] = {"PartPositionID", "PartTerminologyID", "PositionID", "RevDate"};
+    } else {
+        l["CodeMaster"] = {"CodeMasterID", "PartTerminologyID", "PositionID",
+                           "CategoryID",   "SubCategoryID",     "RevDate"};
+    }
+    return l;
+}
+
+struct FixtureCase {
+    const char* name;
+    Layout layout;
+    AccessDateTime version;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FixtureDatabases : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureDatabases, HaveThePublishedLayouts) {
+    auto db = AccessDatabase::Open(test::FixtureDatabase(GetParam().name).string());
+    EXPECT_EQ(db->TableNames().size(), GetParam().layout.size());
+    for (const auto& [table, columns] : GetParam().layout) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(db->HasTable(table));
+        const AccessTable& t = db->Table(table);
+        std::vector<std::string> names;
+        for (const auto& c : t.Columns()) names.push_back(c.name);
+        EXPECT_EQ(names, columns);
+        EXPECT_GT(t.RowCount(), 0u);
+        EXPECT_EQ(t.Columns()[0].type, columns[0] == "PublicationDate" || columns[0] == "VersionDate"
+                                           ? AccessColumnType::DateTime
+                                           : AccessColumnType::LongInteger);
+    }
+    const AccessTable& version = db->Table("Version");
+    EXPECT_EQ(version.RowCount(), 1u);
+    EXPECT_EQ(version.DateTime(0, 0), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureDatabases,
+                         testing::Values(FixtureCase{"vcdb", VCdbLayout(false), {2015, 6, 26, 0, 0, 0}},
+                                         FixtureCase{"vcdb2026", VCdbLayout(true), {2026, 1, 30, 0, 0, 0}},
+                                         FixtureCase{"pcdb", PCdbLayout(false), {2015, 6, 26, 0, 0, 0}},
+                                         FixtureCase{"pcdb2026", PCdbLayout(true), {2026, 1, 30, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The cases the reference-database module is tested with.
+TEST(FixtureDatabases, HoldTheCasesTheLookupsNeed) {
+    auto db = AccessDatabase::Open(test::FixtureDatabase("vcdb").string());
+    const AccessTable& engines = db->Table("EngineBase");
+    EXPECT_EQ(engines.Text(*engines.FindRow(0, 2), engines.RequireColumn("CC")), "-");
+    EXPECT_EQ(engines.Text(*engines.FindRow(0, 4), engines.RequireColumn("Liter")), "1.8 ");
+    const AccessTable& elec = db->Table("ElecControlled");
+    EXPECT_EQ(elec.Text(*elec.FindRow(0, 1), 1), "N  ");
+    EXPECT_EQ(elec.Text(*elec.FindRow(0, 3), 1), "U/K");
+    const AccessTable& models = db->Table("Model");
+    for (int type : {5, 6, 7, 2185}) EXPECT_FALSE(models.RowsWithKey(2, type).empty()) << type;
+    const AccessTable& region = db->Table("Region");
+    EXPECT_TRUE(region.IsNull(*region.FindRow(0, 1), 1));
+    const AccessTable& transferBase = db->Table("TransferCaseBase");
+    EXPECT_EQ(transferBase.Text(*transferBase.FindRow(0, 5), 1), "Named Otherwise In This File");
+}
+
+}  // namespace
+}  // namespace orrindale
