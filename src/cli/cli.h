@@ -35,5 +35,6 @@ private:
 };
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunView(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 }  // namespace orrindale::cli

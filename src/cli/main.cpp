@@ -12,6 +12,9 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  info FILE [--apps-only] [--json]   load an ACES file; print records, header, footer, errors\n"
+    "  view FILE --vcdb V --pcdb P [--layout standard|separate|report] [--sort \"Make,Model-\"]\n"
+    "       [--filter \"Column=Value\"]... [--hide-empty] [--limit N] [--apps-only]\n"
+    "                                     print the decoded grid as tab-separated text\n"
     "  version                            print the program version\n";
 
 }  // namespace
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     try {
         if (command == "info") return orrindale::cli::RunInfo(args, std::cout, std::cerr);
+        if (command == "view") return orrindale::cli::RunView(args, std::cout, std::cerr);
         if (command == "version" || command == "--version") {
             std::cout << "Orrindale " << orrindale::kVersion << '\n';
             return 0;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "core/aces/data_provider.h"
+#include "core/refdb/data_mod_main.h"
+#include "core/view/view_controller.h"
+
+namespace orrindale::cli {
+
+// Options every command over a decoded view accepts.
+inline const std::vector<std::string> kViewFlags = {"apps-only"};
+inline const std::vector<std::string> kViewValued = {"vcdb", "pcdb", "layout", "sort", "filter"};
+
+// A loaded file decoded through the reference databases, in the layout, filter and order the
+// command line asked for.
+struct ViewSession {
+    DataModMain dataModule;
+    DataProvider provider{&dataModule};
+    std::unique_ptr<ViewController> controller;
+};
+
+// Opens the databases (--vcdb/--pcdb, or those remembered in the settings file), loads file,
+// then applies --layout, every --filter "Column=Value" and --sort "Make,Model-". Database and
+// file errors propagate with their messages; mistakes in the options raise UsageError.
+std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file);
+
+// The 1-based column whose heading is name (letter case ignored); UsageError listing the valid
+// headings when there is none.
+int FindColumn(const ViewController& controller, const std::string& name);
+
+// Layout names: "standard" (0), "separate" (1), "report" (2).
+int ParseLayout(const std::string& name);
+
+}  // namespace orrindale::cli

@@ -1,0 +1,296 @@
+#include "core/refdb/data_mod_main.h"
+
+#include <cstdio>
+
+#include "core/refdb/access_database.h"
+
+namespace orrindale {
+
+namespace {
+
+// Bucket counts of the per-code caches.
+int CacheBuckets(ElementKind code) {
+    switch (code) {
+        case ek::BaseVehicle:
+            return 50000;
+        case ek::Model:
+            return 10000;
+        case ek::EngineBase:
+        case ek::EngineBlock:
+        case 27:  // EngineDesignation
+        case 47:  // MfrBodyCode
+        case ek::SubModel:
+            return 3500;
+        case ek::Make:
+        case ek::PartType:
+        case 82:  // TransmissionMfrCode
+            return 1000;
+        case ek::Position:
+            return 500;
+        default:
+            return 100;
+    }
+}
+
+// The row of a table whose integer key column holds id, or nothing.
+std::optional<std::size_t> FindRow(const AccessTable& table, std::string_view keyColumn, int id) {
+    return table.FindRow(table.RequireColumn(keyColumn), id);
+}
+
+std::string_view TextOf(const AccessTable& table, std::size_t row, std::string_view column) {
+    return table.Text(row, table.RequireColumn(column));
+}
+
+int IntegerOf(const AccessTable& table, std::size_t row, std::string_view column) {
+    return static_cast<int>(table.Integer(row, table.RequireColumn(column)).value_or(0));
+}
+
+VersionDate ReadVersionDate(AccessDatabase& db) {
+    // Files published from 2026 on name the column PublicationDate.
+    if (!db.HasTable("Version")) return std::nullopt;
+    const AccessTable& table = db.Table("Version");
+    int col = table.ColumnIndex("VersionDate");
+    if (col < 0) col = table.ColumnIndex("PublicationDate");
+    if (col < 0 || table.RowCount() == 0) return std::nullopt;
+    auto date = table.DateTime(0, static_cast<std::size_t>(col));
+    if (!date) return std::nullopt;
+    return std::chrono::year_month_day{std::chrono::year{date->year}, std::chrono::month{static_cast<unsigned>(date->month)},
+                                       std::chrono::day{static_cast<unsigned>(date->day)}};
+}
+
+}  // namespace
+
+std::string FormatVersionDate(const VersionDate& date) {
+    if (!date || !date->ok()) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date->year()),
+                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
+    return text;
+}
+
+DataModMain::DataModMain() {
+    for (int code = 0; code < kElementCount; ++code) {
+        if (!ElementTable[code].tableName.empty() || code == ek::Country)
+            caches_[code] = std::make_unique<CacheClass>(CacheBuckets(static_cast<ElementKind>(code)));
+    }
+}
+
+DataModMain::~DataModMain() = default;
+
+void DataModMain::OpenVCdb(const std::string& fileName) {
+    CloseVCdb();
+    auto db = AccessDatabase::Open(fileName);
+    // A file that is not a VCdb is closed again, so it never counts as connected.
+    if (!db->HasTable("BaseVehicle")) throw InvalidDatabaseError(kInvalidVCdb, fileName);
+    vcdb_ = std::move(db);
+    vcdbFileName_ = fileName;
+    AddTransferCaseNames();
+}
+
+void DataModMain::CloseVCdb() {
+    vcdb_.reset();
+    vcdbFileName_.clear();
+}
+
+void DataModMain::OpenPCdb(const std::string& fileName) {
+    ClosePCdb();
+    auto db = AccessDatabase::Open(fileName);
+    // Files published from 2026 on have PartPosition instead of CodeMaster.
+    if (!db->HasTable("CodeMaster") && !db->HasTable("PartPosition")) throw InvalidDatabaseError(kInvalidPCdb, fileName);
+    pcdb_ = std::move(db);
+    pcdbFileName_ = fileName;
+}
+
+void DataModMain::ClosePCdb() {
+    pcdb_.reset();
+    pcdbFileName_.clear();
+}
+
+VersionDate DataModMain::GetVCdbVersionDate() { return ReadVersionDate(VCdb()); }
+VersionDate DataModMain::GetPCdbVersionDate() { return ReadVersionDate(PCdb()); }
+
+AccessDatabase& DataModMain::VCdb() {
+    if (!vcdb_) throw AccessError("No VCdb is open.");
+    return *vcdb_;
+}
+
+AccessDatabase& DataModMain::PCdb() {
+    if (!pcdb_) throw AccessError("No PCdb is open.");
+    return *pcdb_;
+}
+
+LookupObj* DataModMain::GetCached(ElementKind code, int id) {
+    CacheClass* cache = caches_[code].get();
+    return cache ? cache->Find(id) : nullptr;
+}
+
+LookupObj* DataModMain::AddToCache(ElementKind code, int id, std::unique_ptr<LookupObj> value) {
+    CacheClass* cache = caches_[code].get();
+    if (!cache) throw std::logic_error("no cache for element code " + std::to_string(code));
+    return cache->Add(id, std::move(value));
+}
+
+void DataModMain::AddTransferCaseNames() {
+    struct Name {
+        ElementKind code;
+        int id;
+        const char* name;
+    } static const names[] = {
+        {ek::TransferCaseBase, 1, "2 Speed Part Time Transfer Case"},
+        {ek::TransferCaseBase, 5, "1 Speed Automatic Transfer Case"},
+        {ek::TransferCaseBase, 6, "2 Speed Automatic Transfer Case"},
+        {ek::TransferCaseBase, 7, "1 Speed Full Time Transfer Case"},
+        {ek::TransferCaseBase, 8, "2 Speed Full Time Transfer Case"},
+        {ek::TransferCaseBase, 9, "1 Speed Part Time Transfer Case"},
+        {ek::TransferCase, 1, "2 Speed Part Time Transfer Case (IH TC143)"},
+        {ek::TransferCase, 2, "2 Speed Part Time Transfer Case (Dana 300)"},
+        {ek::TransferCase, 3, "2 Speed Part Time Transfer Case (Dana 20)"},
+    };
+    for (const auto& n : names) {
+        auto value = std::make_unique<::orrindale::LookupGeneric>(n.id);
+        value->SetFound(true);
+        value->SetName(n.name);
+        AddToCache(n.code, n.id, std::move(value));
+    }
+}
+
+const LookupGeneric& DataModMain::LookupGeneric(ElementKind code, int id, int fieldIndex) {
+    if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(code, id))) return *cached;
+    auto value = std::make_unique<::orrindale::LookupGeneric>(id);
+    std::string_view tableName = ElementTable[code].tableName;
+    // Tables of legacy elements are absent from current files: their identifiers show as missing.
+    if (!tableName.empty() && VCdb().HasTable(tableName)) {
+        const AccessTable& table = VCdb().Table(tableName);
+        if (auto row = FindRow(table, std::string(tableName) + "ID", id)) {
+            if (fieldIndex < 0 || fieldIndex >= static_cast<int>(table.Columns().size()))
+                throw AccessError("\"" + VCdb().FileName() + "\": table " + table.Name() + " has no column " +
+                                  std::to_string(fieldIndex));
+            value->SetFound(true);
+            value->SetName(table.Text(*row, static_cast<std::size_t>(fieldIndex)));
+        }
+    }
+    return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(code, id, std::move(value)));
+}
+
+const LookupBaseVehicle& DataModMain::LookupBaseVehicle(int id) {
+    auto* value = LookupCast<::orrindale::LookupBaseVehicle>(GetCached(ek::BaseVehicle, id));
+    if (!value) {
+        auto fresh = std::make_unique<::orrindale::LookupBaseVehicle>(id);
+        const AccessTable& table = VCdb().Table("BaseVehicle");
+        if (auto row = FindRow(table, "BaseVehicleID", id)) {
+            fresh->SetFound(true);
+            fresh->SetYearID(IntegerOf(table, *row, "YearID"));
+            fresh->SetMakeID(IntegerOf(table, *row, "MakeID"));
+            fresh->SetModelID(IntegerOf(table, *row, "ModelID"));
+        }
+        value = static_cast<::orrindale::LookupBaseVehicle*>(AddToCache(ek::BaseVehicle, id, std::move(fresh)));
+    }
+    // The names are refreshed on every call, so a changed missing-value format shows at once.
+    std::string make = LookupGeneric(ek::Make, value->MakeID(), 1).GetText();
+    if (make != value->MakeName()) value->SetMakeName(std::move(make));
+    std::string model = LookupGeneric(ek::Model, value->ModelID(), 1).GetText();
+    if (model != value->ModelName()) value->SetModelName(std::move(model));
+    return *value;
+}
+
+const LookupEngine& DataModMain::LookupEngineIn(ElementKind code, const char* tableName, int id) {
+    if (auto* cached = LookupCast<::orrindale::LookupEngine>(GetCached(code, id))) return *cached;
+    auto value = std::make_unique<::orrindale::LookupEngine>(id);
+    const AccessTable& table = VCdb().Table(tableName);
+    if (auto row = FindRow(table, std::string(tableName) + "ID", id)) {
+        value->SetFound(true);
+        value->SetCC(TextOf(table, *row, "CC"));
+        value->SetCID(TextOf(table, *row, "CID"));
+        value->SetLiter(TextOf(table, *row, "Liter"));
+        value->SetBlockType(TextOf(table, *row, "BlockType"));
+        value->SetCylinders(TextOf(table, *row, "Cylinders"));
+    }
+    return static_cast<const ::orrindale::LookupEngine&>(*AddToCache(code, id, std::move(value)));
+}
+
+const LookupEngine& DataModMain::LookupEngineBase(int id) { return LookupEngineIn(ek::EngineBase, "EngineBase", id); }
+const LookupEngine& DataModMain::LookupEngineBlock(int id) {
+    return LookupEngineIn(ek::EngineBlock, "EngineBlock", id);
+}
+
+const LookupTrans& DataModMain::LookupTransmission(int id) {
+    if (auto* cached = LookupCast<LookupTrans>(GetCached(ek::TransmissionBase, id))) return *cached;
+    auto value = std::make_unique<LookupTrans>(id);
+    // TransmissionBase joined with its number of speeds, control type and type: all must exist.
+    AccessDatabase& db = VCdb();
+    const AccessTable& base = db.Table("TransmissionBase");
+    if (auto row = FindRow(base, "TransmissionBaseID", id)) {
+        const AccessTable& speeds = db.Table("TransmissionNumSpeeds");
+        const AccessTable& control = db.Table("TransmissionControlType");
+        const AccessTable& type = db.Table("TransmissionType");
+        auto s = FindRow(speeds, "TransmissionNumSpeedsID", IntegerOf(base, *row, "TransmissionNumSpeedsID"));
+        auto c = FindRow(control, "TransmissionControlTypeID", IntegerOf(base, *row, "TransmissionControlTypeID"));
+        auto t = FindRow(type, "TransmissionTypeID", IntegerOf(base, *row, "TransmissionTypeID"));
+        if (s && c && t) {
+            value->SetFound(true);
+            value->SetNumSpeeds(TextOf(speeds, *s, "TransmissionNumSpeeds"));
+            value->SetControlTypeName(TextOf(control, *c, "TransmissionControlTypeName"));
+            value->SetTypeName(TextOf(type, *t, "TransmissionTypeName"));
+        }
+    }
+    return static_cast<const LookupTrans&>(*AddToCache(ek::TransmissionBase, id, std::move(value)));
+}
+
+const LookupGeneric& DataModMain::LookupPartType(int id) {
+    if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::PartType, id))) return *cached;
+    auto value = std::make_unique<::orrindale::LookupGeneric>(id);
+    const AccessTable& table = PCdb().Table("Parts");
+    if (auto row = FindRow(table, "PartTerminologyID", id)) {
+        value->SetFound(true);
+        value->SetName(TextOf(table, *row, "PartTerminologyName"));
+    }
+    return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::PartType, id, std::move(value)));
+}
+
+const LookupGeneric& DataModMain::LookupPosition(int id) {
+    if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::Position, id))) return *cached;
+    auto value = std::make_unique<::orrindale::LookupGeneric>(id);
+    const AccessTable& table = PCdb().Table("Positions");
+    if (auto row = FindRow(table, "PositionID", id)) {
+        value->SetFound(true);
+        value->SetName(TextOf(table, *row, "Position"));
+    }
+    return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::Position, id, std::move(value)));
+}
+
+void DataModMain::PreloadBaseVehicles() {
+    if (baseVehiclesLoaded_) return;
+    AccessDatabase& db = VCdb();
+    const AccessTable& base = db.Table("BaseVehicle");
+    const AccessTable& model = db.Table("Model");
+    std::size_t idCol = base.RequireColumn("BaseVehicleID"), yearCol = base.RequireColumn("YearID");
+    std::size_t makeCol = base.RequireColumn("MakeID"), modelCol = base.RequireColumn("ModelID");
+    std::size_t modelIdCol = model.RequireColumn("ModelID"), typeCol = model.RequireColumn("VehicleTypeID");
+    CacheClass& cache = *caches_[ek::BaseVehicle];
+    for (std::size_t r = 0; r < base.RowCount(); ++r) {
+        auto modelId = base.Integer(r, modelCol);
+        if (!modelId) continue;
+        auto modelRow = model.FindRow(modelIdCol, *modelId);
+        if (!modelRow) continue;
+        auto type = model.Integer(*modelRow, typeCol);
+        if (!type || (*type != 5 && *type != 6 && *type != 7)) continue;
+        int id = static_cast<int>(base.Integer(r, idCol).value_or(0));
+        if (cache.Contains(id)) continue;
+        auto value = std::make_unique<::orrindale::LookupBaseVehicle>(id);
+        value->SetFound(true);
+        value->SetYearID(static_cast<int>(base.Integer(r, yearCol).value_or(0)));
+        value->SetMakeID(static_cast<int>(base.Integer(r, makeCol).value_or(0)));
+        value->SetModelID(static_cast<int>(*modelId));
+        cache.Add(id, std::move(value));
+    }
+    baseVehiclesLoaded_ = true;
+}
+
+std::string DataModMain::GetCacheStats() const {
+    CacheStats totals;
+    for (const auto& cache : caches_)
+        if (cache) totals += cache->Stats();
+    return FormatCacheStats(totals);
+}
+
+}  // namespace orrindale
