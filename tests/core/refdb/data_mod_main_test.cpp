@@ -1,0 +1,165 @@
+#include "core/refdb/data_mod_main.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/refdb/access_database.h"
+#include "support/test_support.h"
+
+namespace orrindale {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Fixture(const std::string& name) { return (test::BinaryDir() / "fixtures" / (name + ".mdb")).string(); }
+
+class DataModMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMissingValueFormat("<%d>");
+        db.OpenVCdb(Fixture("vcdb"));
+        db.OpenPCdb(Fixture("pcdb"));
+    }
+    DataModMain db;
+};
+
+TEST(DataModMainOpen, WrongKindOfDatabaseIsRefusedAndClosed) {
+    DataModMain db;
+    try {
+        db.OpenVCdb(Fixture("pcdb"));
+        FAIL();
+    } catch (const InvalidDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "This is not a valid VCdb Access Database.");
+        EXPECT_EQ(e.FileName(), Fixture("pcdb"));
+    }
+    EXPECT_FALSE(db.VCdbConnected());
+    EXPECT_EQ(db.VCdbFileName(), "");
+    try {
+        db.OpenPCdb(Fixture("vcdb"));
+        FAIL();
+    } catch (const InvalidDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "This is not a valid PCdb Access Database.");
+    }
+    EXPECT_FALSE(db.PCdbConnected());
+
+    // A failed open also closes the database that was open before.
+    db.OpenVCdb(Fixture("vcdb"));
+    EXPECT_TRUE(db.VCdbConnected());
+    EXPECT_THROW(db.OpenVCdb(Fixture("pcdb")), InvalidDatabaseError);
+    EXPECT_FALSE(db.VCdbConnected());
+}
+
+TEST(DataModMainOpen, MissingOrForeignFilesNameTheFile) {
+    test::TempDir dir;
+    auto text = dir.Write("notes.mdb", "this is not an Access database at all, just some text\n");
+    DataModMain db;
+    for (const std::string& name : {(dir.path() / "missing.mdb").string(), text.string()}) {
+        try {
+            db.OpenVCdb(name);
+            FAIL() << name;
+        } catch (const AccessError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(name));
+        }
+        EXPECT_FALSE(db.VCdbConnected());
+    }
+}
+
+TEST(DataModMainOpen, VersionDatesOfBothLayouts) {
+    DataModMain db;
+    db.OpenVCdb(Fixture("vcdb"));
+    db.OpenPCdb(Fixture("pcdb"));
+    EXPECT_EQ(FormatVersionDate(db.GetVCdbVersionDate()), "2015-06-26");
+    EXPECT_EQ(FormatVersionDate(db.GetPCdbVersionDate()), "2015-06-26");
+    // Newer files: PublicationDate instead of VersionDate, PartPosition instead of CodeMaster.
+    db.OpenVCdb(Fixture("vcdb2026"));
+    db.OpenPCdb(Fixture("pcdb2026"));
+    EXPECT_TRUE(db.PCdbConnected());
+    EXPECT_FALSE(FormatVersionDate(db.GetVCdbVersionDate()).empty());
+    EXPECT_FALSE(FormatVersionDate(db.GetPCdbVersionDate()).empty());
+    EXPECT_EQ(FormatVersionDate(std::nullopt), "");
+}
+
+TEST_F(DataModMainTest, BaseVehicleIsQueriedOnceAndNamesAreRefreshed) {
+    const LookupBaseVehicle& b = db.LookupBaseVehicle(1001);
+    EXPECT_TRUE(b.Found());
+    EXPECT_EQ(b.GetYearText(), "2004");
+    EXPECT_EQ(b.MakeName(), "Ford");
+    EXPECT_EQ(b.ModelName(), "F-150");
+    auto hitsBefore = db.Cache(ek::BaseVehicle)->Hits();
+    const LookupBaseVehicle& again = db.LookupBaseVehicle(1001);
+    EXPECT_EQ(&again, &b);
+    EXPECT_EQ(db.Cache(ek::BaseVehicle)->Hits(), hitsBefore + 1);
+
+    const LookupBaseVehicle& missing = db.LookupBaseVehicle(999999);
+    EXPECT_FALSE(missing.Found());
+    EXPECT_EQ(missing.GetYearText(), "<999999>");
+    EXPECT_EQ(missing.MakeName(), "<0>");
+    SetMissingValueFormat("?%d?");
+    EXPECT_EQ(db.LookupBaseVehicle(999999).MakeName(), "?0?") << "names follow a new missing-value format";
+    SetMissingValueFormat("<%d>");
+}
+
+TEST_F(DataModMainTest, LookupsOfEveryKind) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"make with trailing blanks", db.LookupGeneric(ek::Make, 5, 1).GetText(), "Dodge"},
+        {"region at index 3", db.LookupGeneric(ek::Region, 4, 3).GetText(), "Washington"},
+        {"engine with '-' CC", db.LookupEngineBase(2).GetText(), "2.4L 146cid L4"},
+        {"engine with '-' CID", db.LookupEngineBase(3).GetText(), "4.6L 4601cc V8"},
+        {"engine block", db.LookupEngineBlock(3).GetText(), "1.8L 1794cc L4"},
+        {"transmission", db.LookupTransmission(1).GetText(), "4 Speed Electronic Automatic"},
+        {"transmission with blanks", db.LookupTransmission(3).GetText(), "6 Speed Electronic Automatic"},
+        {"part type", db.LookupPartType(5340).GetText(), "Engine Oil Filter"},
+        {"position", db.LookupPosition(104).GetText(), "Front Left"},
+        {"missing part type", db.LookupPartType(1).GetText(), "<1>"},
+        {"shared table", db.LookupGeneric(61, 1, 1).GetText(), db.LookupGeneric(32, 1, 1).GetText()},
+        {"fixed transfer case base", db.LookupGeneric(ek::TransferCaseBase, 5, 1).GetText(),
+         "1 Speed Automatic Transfer Case"},
+        {"fixed transfer case", db.LookupGeneric(ek::TransferCase, 1, 1).GetText(),
+         "2 Speed Part Time Transfer Case (IH TC143)"},
+        {"other transfer case", db.LookupGeneric(ek::TransferCase, 4, 1).GetText(),
+         "1 Speed Full Time Transfer Case (BW 1356)"},
+        {"elec controlled", db.LookupGeneric(ek::TransElecControlled, 2, 1).Name(), "Y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
+}
+
+TEST(DataModMainLegacy, TablesAbsentFromNewerFilesShowMissingValues) {
+    SetMissingValueFormat("<%d>");
+    DataModMain db;
+    db.OpenVCdb(Fixture("vcdb2026"));
+    EXPECT_EQ(db.LookupGeneric(ek::TransferCase, 4, 1).GetText(), "<4>");
+    EXPECT_EQ(db.LookupGeneric(ek::TransferCaseBase, 5, 1).GetText(), "1 Speed Automatic Transfer Case");
+    EXPECT_EQ(db.LookupGeneric(65, 1, 1).GetText(), "<1>");  // RestraintType
+}
+
+TEST_F(DataModMainTest, PreloadFillsCarsAndTrucksOnce) {
+    db.PreloadBaseVehicles();
+    CacheClass& cache = *db.Cache(ek::BaseVehicle);
+    for (int id : {1001, 1002, 1003, 1004, 1005, 1007}) EXPECT_TRUE(cache.Contains(id)) << id;
+    EXPECT_FALSE(cache.Contains(1006)) << "vehicle type 2185 is not preloaded";
+    EXPECT_TRUE(db.BaseVehiclesLoaded());
+    auto count = cache.Count();
+    db.PreloadBaseVehicles();
+    EXPECT_EQ(cache.Count(), count);
+    // Preloaded values get their names on first use, without querying the table again.
+    EXPECT_EQ(db.LookupBaseVehicle(1004).ModelName(), "Camry");
+    EXPECT_EQ(db.LookupBaseVehicle(1006).MakeName(), "Mack");
+}
+
+TEST(DataModMainStats, CacheStatistics) {
+    DataModMain db;
+    EXPECT_EQ(db.GetCacheStats(), "No Cache Stats Available.");
+    db.OpenVCdb(Fixture("vcdb"));
+    db.LookupGeneric(ek::Make, 1, 1);
+    db.LookupGeneric(ek::Make, 1, 1);
+    db.LookupGeneric(ek::Make, 1, 1);
+    db.LookupGeneric(ek::Make, 2, 1);
+    EXPECT_EQ(db.GetCacheStats(), "Hits: 2 (50%)  Misses: 2 (50%)  Collisions: 0 (0%)");
+}
+
+}  // namespace
+}  // namespace orrindale
