@@ -1,10 +1,12 @@
 #include "core/export/workbook.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include <xlsxwriter.h>
 
 #include "core/export/output_file.h"
+#include "core/export/package_check.h"
 
 namespace orrindale {
 
@@ -27,7 +29,9 @@ Workbook::Workbook(OutputFile& file, bool sharedStrings, const WorkbookPropertie
     lxw_workbook_options options{};
     options.constant_memory = sharedStrings ? LXW_FALSE : LXW_TRUE;
     options.tmpdir = nullptr;
-    options.use_zip64 = LXW_TRUE;  // sheets of a million rows pass 4 GB before compression
+    // Without ZIP64 extensions, which some spreadsheet programs reject in files that do not need
+    // them: a sheet of more than 4 GB of XML fails with the library's zip error instead.
+    options.use_zip64 = LXW_FALSE;
     workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
     if (!workbook_) file_.Fail("the workbook could not be created (out of memory or no temporary file)");
 
@@ -92,9 +96,16 @@ void Workbook::WriteNumber(int row, int col, double value, unsigned style) {
 }
 
 void Workbook::Close() {
+    // Rows written so far sit in the library's temporary file, whose writes it does not check.
+    if (FILE* rows = sheet_->optimize_tmpfile) {
+        if (std::fflush(rows) != 0 || std::ferror(rows))
+            file_.Fail("the sheet's temporary file could not be written (is the temporary folder full?)");
+    }
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;  // workbook_close frees it whatever happens
     Check(workbook_close(workbook));
+    std::string problem = CheckPackage(file_.TempName());
+    if (!problem.empty()) file_.Fail(problem + " (is the temporary folder full?)");
 }
 
 }  // namespace orrindale
