@@ -11,7 +11,7 @@
 namespace orrindale {
 namespace {
 
-using test::FixtureDatabase;
+using access_test::FixtureDatabase;
 
 // Opens the file and reads every table; returns the message of the AccessError, or "" when
 // everything read.

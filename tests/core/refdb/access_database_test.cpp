@@ -11,8 +11,8 @@
 namespace orrindale {
 namespace {
 
-using test::CsvRow;
-using test::FixtureDatabase;
+using access_test::CsvRow;
+using access_test::FixtureDatabase;
 
 // A table source of the writer: column names and types from the heading, then the rows.
 struct SourceTable {
@@ -22,7 +22,7 @@ struct SourceTable {
 };
 
 SourceTable ReadSource(const std::string& folder, const std::string& table) {
-    auto rows = test::ParseCsv(test::ReadFile(test::FixturesDir() / folder / (table + ".csv")));
+    auto rows = access_test::ParseCsv(test::ReadFile(test::FixturesDir() / folder / (table + ".csv")));
     SourceTable source;
     for (const auto& cell : rows.front()) {
         size_t colon = cell->rfind(':');
@@ -134,13 +134,14 @@ TEST_F(AccessRoundTrip, TypedValues) {
 }
 
 TEST_F(AccessRoundTrip, MdbToolsReadTheWrittenFile) {
-    if (!test::HaveMdbTools()) GTEST_SKIP() << "mdbtools not installed";
+    if (!access_test::HaveMdbTools()) GTEST_SKIP() << "mdbtools not installed";
     const auto file = FixtureDatabase("access_roundtrip");
-    auto tables = test::RunCommand("mdb-tables -1 " + test::ShellQuote(file.string()) + " 2>&1");
+    auto tables =
+        access_test::RunCommand("mdb-tables -1 " + access_test::ShellQuote(file.string()) + " 2>&1");
     EXPECT_EQ(tables.exitCode, 0);
     EXPECT_EQ(tables.output, "EarlyDates\nTypes\n");
 
-    auto schema = test::RunCommand("mdb-schema " + test::ShellQuote(file.string()) + " 2>&1");
+    auto schema = access_test::RunCommand("mdb-schema " + access_test::ShellQuote(file.string()) + " 2>&1");
     EXPECT_EQ(schema.exitCode, 0);
     for (const char* line : {"[ID]\t\t\tLong Integer", "[Label]\t\t\tText (20)", "[Note]\t\t\tText (255)",
                              "[Small]\t\t\tInteger", "[Tiny]\t\t\tByte", "[Amount]\t\t\tDouble",
@@ -150,9 +151,9 @@ TEST_F(AccessRoundTrip, MdbToolsReadTheWrittenFile) {
     // mdb-export shows NULL and empty text alike, and cannot show dates before 1900, so only
     // the Types table (all dates from 1900) is compared, NULL and empty as one.
     SourceTable source = ReadSource("access_roundtrip", "Types");
-    auto exported = test::MdbExport(file, "Types");
+    auto exported = access_test::MdbExport(file, "Types");
     ASSERT_EQ(exported.exitCode, 0) << exported.output;
-    auto rows = test::ParseCsv(exported.output);
+    auto rows = access_test::ParseCsv(exported.output);
     ASSERT_EQ(rows.size(), source.rows.size() + 1);
     for (size_t c = 0; c < source.names.size(); ++c) EXPECT_EQ(rows[0][c].value_or(""), source.names[c]);
     for (size_t r = 0; r < source.rows.size(); ++r) {
@@ -177,9 +178,9 @@ TEST(AccessLargeTable, ReadsEveryRowAndFindsKeys) {
             csv << i << ',' << 1950 + i % 70 << ',' << i % 400 << ',' << i % 3000 << ",Vehicle " << i << '\n';
     }
     auto file = dir.path() / "big.mdb";
-    auto built = test::RunCommand(test::ShellQuote(test::WriterPath().string()) + " " +
-                                  test::ShellQuote((dir.path() / "src").string()) + " " +
-                                  test::ShellQuote(file.string()) + " 2>&1");
+    auto built = access_test::RunCommand(access_test::ShellQuote(access_test::WriterPath().string()) + " " +
+                                         access_test::ShellQuote((dir.path() / "src").string()) + " " +
+                                         access_test::ShellQuote(file.string()) + " 2>&1");
     ASSERT_EQ(built.exitCode, 0) << built.output;
     ASSERT_GT(std::filesystem::file_size(file), 480u * 4096u);
 
@@ -197,8 +198,8 @@ TEST(AccessLargeTable, ReadsEveryRowAndFindsKeys) {
     EXPECT_TRUE(std::is_sorted(sameMake.begin(), sameMake.end()));
     for (uint32_t r : sameMake) EXPECT_EQ(t.Integer(r, 2), 7);
 
-    if (test::HaveMdbTools()) {
-        auto exported = test::MdbExport(file, "BaseVehicle");
+    if (access_test::HaveMdbTools()) {
+        auto exported = access_test::MdbExport(file, "BaseVehicle");
         ASSERT_EQ(exported.exitCode, 0);
         EXPECT_EQ(exported.output, RenderLikeMdbExport(t));
     }
@@ -265,11 +266,11 @@ TEST_P(RealAccessFile, ListsItsUserTables) {
 
 TEST_P(RealAccessFile, EveryTableReadsAsMdbExportShowsIt) {
     if (!std::filesystem::exists(Path())) GTEST_SKIP() << Path() << " is absent";
-    if (!test::HaveMdbTools()) GTEST_SKIP() << "mdbtools not installed";
+    if (!access_test::HaveMdbTools()) GTEST_SKIP() << "mdbtools not installed";
     auto db = AccessDatabase::Open(Path().string());
     for (const auto& name : db->TableNames()) {
         SCOPED_TRACE(name);
-        auto exported = test::MdbExport(Path(), name);
+        auto exported = access_test::MdbExport(Path(), name);
         ASSERT_EQ(exported.exitCode, 0);
         std::string mine = RenderLikeMdbExport(db->Table(name));
         EXPECT_TRUE(mine == exported.output)

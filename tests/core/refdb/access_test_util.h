@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers for the Access reader and writer tests: a CSV reader that keeps NULL (empty unquoted
+// Helpers for the Access reader and writer tests (in a namespace of their own, apart from
+// other tests' helpers): a CSV reader that keeps NULL (empty unquoted
 // field) apart from empty text, running a command, and the files the tests read.
 
 #include <cstdio>
@@ -13,7 +14,9 @@
 
 #include "support/test_support.h"
 
-namespace orrindale::test {
+namespace orrindale::access_test {
+
+using test::BinaryDir;
 
 using CsvCell = std::optional<std::string>;  // nullopt: an empty unquoted field
 using CsvRow = std::vector<CsvCell>;
@@ -107,4 +110,4 @@ inline std::filesystem::path WriterPath() {
 #endif
 }
 
-}  // namespace orrindale::test
+}  // namespace orrindale::access_test

@@ -17,9 +17,9 @@ struct WriterRun {
 };
 
 WriterRun RunWriter(const std::filesystem::path& source, const std::filesystem::path& output) {
-    auto r = test::RunCommand(test::ShellQuote(test::WriterPath().string()) + " " +
-                              test::ShellQuote(source.string()) + " " + test::ShellQuote(output.string()) +
-                              " 2>&1");
+    auto r = access_test::RunCommand(access_test::ShellQuote(access_test::WriterPath().string()) + " " +
+                                     access_test::ShellQuote(source.string()) + " " +
+                                     access_test::ShellQuote(output.string()) + " 2>&1");
     return {r.exitCode, r.output};
 }
 
@@ -164,7 +164,7 @@ void PrintTo(const FixtureCase& c, std::ostream* os) {
 class FixtureDatabases : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureDatabases, HaveThePublishedLayouts) {
-    auto db = AccessDatabase::Open(test::FixtureDatabase(GetParam().name).string());
+    auto db = AccessDatabase::Open(access_test::FixtureDatabase(GetParam().name).string());
     EXPECT_EQ(db->TableNames().size(), GetParam().layout.size());
     for (const auto& [table, columns] : GetParam().layout) {
         SCOPED_TRACE(table);
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureDatabases,
 
 // The cases the reference-database module is tested with.
 TEST(FixtureDatabases, HoldTheCasesTheLookupsNeed) {
-    auto db = AccessDatabase::Open(test::FixtureDatabase("vcdb").string());
+    auto db = AccessDatabase::Open(access_test::FixtureDatabase("vcdb").string());
     const AccessTable& engines = db->Table("EngineBase");
     EXPECT_EQ(engines.Text(*engines.FindRow(0, 2), engines.RequireColumn("CC")), "-");
     EXPECT_EQ(engines.Text(*engines.FindRow(0, 4), engines.RequireColumn("Liter")), "1.8 ");
