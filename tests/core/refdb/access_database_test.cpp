@@ -87,8 +87,8 @@ class AccessRoundTrip : public testing::Test {
 
 TEST_F(AccessRoundTrip, ReaderGivesBackEveryValueOfTheSources) {
     EXPECT_EQ(db_->Format(), AccessFormat::Jet4);
-    EXPECT_EQ(db_->TableNames(), (std::vector<std::string>{"EarlyDates", "Types"}));
-    for (const std::string name : {"Types", "EarlyDates"}) {
+    EXPECT_EQ(db_->TableNames(), (std::vector<std::string>{"EarlyDates", "Empty", "Types"}));
+    for (const std::string name : {"Types", "EarlyDates", "Empty"}) {
         SCOPED_TRACE(name);
         SourceTable source = ReadSource("access_roundtrip", name);
         const AccessTable& table = db_->Table(name);
@@ -139,7 +139,7 @@ TEST_F(AccessRoundTrip, MdbToolsReadTheWrittenFile) {
     auto tables =
         access_test::RunCommand("mdb-tables -1 " + access_test::ShellQuote(file.string()) + " 2>&1");
     EXPECT_EQ(tables.exitCode, 0);
-    EXPECT_EQ(tables.output, "EarlyDates\nTypes\n");
+    EXPECT_EQ(tables.output, "EarlyDates\nEmpty\nTypes\n");
 
     auto schema = access_test::RunCommand("mdb-schema " + access_test::ShellQuote(file.string()) + " 2>&1");
     EXPECT_EQ(schema.exitCode, 0);
