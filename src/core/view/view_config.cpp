@@ -191,17 +191,21 @@ void ViewConfig::SetViewMode(int mode) {
     if (mode == kReport) {
         AddSingle("AssetName", ek::AssetName);
         AddSingle("Action", ek::Action);
-        return;
+    } else {
+        AddSingle("Order", ek::DisplayOrder);
+        AddSingle("Asset Name", ek::AssetName);
+        AddSingle("Asset Order", ek::AssetItemOrder);
+        AddSingle("Asset Ref", ek::AssetItemRef);
+        AddSingle("Action", ek::Action);
+        AddSingle("Ref", ek::Ref);
     }
-    AddSingle("Order", ek::DisplayOrder);
-    AddSingle("Asset Name", ek::AssetName);
-    AddSingle("Asset Order", ek::AssetItemOrder);
-    AddSingle("Asset Ref", ek::AssetItemRef);
-    AddSingle("Action", ek::Action);
-    AddSingle("Ref", ek::Ref);
+    for (int code = 0; code < kElementCount; ++code) {
+        columnSets_[code] = ComputeColumnSet(static_cast<ElementKind>(code));
+        sinkOnly_[code] = columnSets_[code].count() == 1 && columnSets_[code].test(0);
+    }
 }
 
-ColumnSet ViewConfig::GetColumnSet(ElementKind code) const {
+ColumnSet ViewConfig::ComputeColumnSet(ElementKind code) const {
     ColumnSet set;
     set.set(static_cast<std::size_t>(items_[code].Column));
     if (items_[code].Column != 0) return set;
@@ -216,7 +220,7 @@ ColumnSet ViewConfig::GetColumnSet(ElementKind code) const {
         case ek::EngineBase:
             return columnsOf({92, 93, 94, 95, 96});
         case ek::EngineBlock:
-            return GetColumnSet(ek::EngineBase);
+            return ComputeColumnSet(ek::EngineBase);
         case ek::TransmissionBase:
             return columnsOf({83, 80, 84});
         default:

@@ -41,7 +41,10 @@ public:
     ItemRec GetItem(ElementKind code) const { return items_[code]; }
     const ItemRec& Item(ElementKind code) const { return items_[code]; }
     int ColumnOfElement(ElementKind code) const { return items_[code].Column; }
-    ColumnSet GetColumnSet(ElementKind code) const;
+    // Computed once per layout: a row build asks it for every item.
+    const ColumnSet& GetColumnSet(ElementKind code) const { return columnSets_[code]; }
+    // True when an item of code only ever reaches the hidden sink column.
+    bool SinkOnly(ElementKind code) const { return sinkOnly_[code]; }
     // Heading of column col (1-based), or "<col undefined>".
     std::string GetColumnName(int col) const;
 
@@ -62,11 +65,14 @@ private:
         MapElement(code);
     }
     void MapAttributes(bool includeBodyTypeAndRegion);
+    ColumnSet ComputeColumnSet(ElementKind code) const;
 
     int viewMode_ = 0;
     int columnCount_ = 0;
     std::array<ItemRec, kElementCount> items_{};
     std::vector<std::string> columnNames_;
+    std::array<ColumnSet, kElementCount> columnSets_{};
+    std::array<bool, kElementCount> sinkOnly_{};
     bool splitParts_ = false;
     bool removePositionNA_ = false;
     int targetColumn_ = 0;

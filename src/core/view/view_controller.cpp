@@ -1,7 +1,10 @@
 #include "core/view/view_controller.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "core/refdb/data_mod_main.h"
 #include "core/refdb/lookup_value.h"
@@ -91,10 +94,29 @@ void ViewRow::WriteElecControlled(const LookupGeneric& value) {
     AppendCell(ek::TransElecControlled, text);
 }
 
+void ViewRow::ClearColumns(const ColumnSet& mask) {
+    for (std::size_t col = 0; col < cells_.size(); ++col)
+        if (mask.test(col)) cells_[col].clear();
+    app_ = nullptr;
+    items_.clear();
+}
+
 void ViewRow::BuildRow(const AppObject& app, int onlyCol) {
-    // Brand, action and ref are written whatever the column; for a single column only the one
-    // cell that will be read matters.
-    auto wanted = [&](ElementKind code) { return onlyCol == 0 || config_.ColumnOfElement(code) == onlyCol; };
+    if (onlyCol == 0) {
+        BuildRowFor(app, nullptr);
+        return;
+    }
+    ColumnSet mask;
+    mask.set(static_cast<std::size_t>(onlyCol));
+    BuildRowFor(app, &mask);
+}
+
+void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
+    // Brand, action and ref are written whatever the columns; when only some columns are built,
+    // only their cells will be read.
+    auto wanted = [&](ElementKind code) {
+        return !mask || mask->test(static_cast<std::size_t>(config_.ColumnOfElement(code)));
+    };
     if (!defaultBrand_.empty() && wanted(ek::BrandAAIAID)) SetCell(ek::BrandAAIAID, defaultBrand_);
     if (wanted(ek::Action)) SetCell(ek::Action, ActionText(app.Action));
     if (wanted(ek::Ref)) SetCell(ek::Ref, provider_.Text(app.Ref));
@@ -102,10 +124,9 @@ void ViewRow::BuildRow(const AppObject& app, int onlyCol) {
     for (const AppItem& item : app) {
         ElementKind code = item.Code;
         if (code >= kElementCount) continue;
-        ColumnSet columns = config_.GetColumnSet(code);
-        if (onlyCol != 0 && !columns.test(static_cast<std::size_t>(onlyCol))) continue;
+        if (mask && (config_.GetColumnSet(code) & *mask).none()) continue;
         // Items that land only in the hidden sink cell are never read: skip their decoding.
-        if (columns.count() == 1 && columns.test(0)) continue;
+        if (config_.SinkOnly(code)) continue;
         std::int32_t id = item.Id();
         switch (code) {
             case ek::App:
@@ -186,8 +207,9 @@ ViewController::~ViewController() {
     provider_.OnMatch = nullptr;
 }
 
-const ViewRow& ViewController::GetRow(int row) {
-    const AppObject& record = provider_.GetRecord(row);
+const ViewRow& ViewController::GetRow(int row) { return GetAppRow(provider_.GetRecord(row)); }
+
+const ViewRow& ViewController::GetAppRow(const AppObject& record) {
     if (row_->App() == &record) return *row_;
     row_->Clear();
     row_->SetDefaultBrand(provider_.HeaderBrand());
@@ -197,9 +219,12 @@ const ViewRow& ViewController::GetRow(int row) {
 }
 
 std::string ViewController::GetAppCellText(const AppObject& app, int col) {
+    if (col < 0 || col > ColumnCount()) throw std::out_of_range("column " + std::to_string(col) + " does not exist");
+    ColumnSet mask;
+    mask.set(static_cast<std::size_t>(col));
     row_->SetDefaultBrand(provider_.HeaderBrand());
-    row_->Clear();
-    row_->BuildRow(app, col);
+    row_->ClearColumns(mask);
+    row_->BuildRowFor(app, &mask);
     return row_->GetCell(col);
 }
 
@@ -289,22 +314,70 @@ int ViewController::CompareApps(const AppObject& a, const AppObject& b) {
 void ViewController::SortRows(std::vector<const AppObject*>& rows) {
     const SortColumns& sortCols = provider_.SortCols;
     if (sortCols.empty() || rows.size() <= 1) return;
-    std::size_t n = rows.size();
-    // keys[k * n + i]: the key of row i for sort column k, computed once.
-    std::vector<std::string> keys(sortCols.size() * n);
-    for (std::size_t k = 0; k < sortCols.size(); ++k) {
-        int col = sortCols[k].Column;
-        for (std::size_t i = 0; i < n; ++i) keys[k * n + i] = SortKey(col, GetAppCellText(*rows[i], col));
+    const std::size_t n = rows.size();
+    const std::size_t m = sortCols.size();
+
+    // Each record is built once for all sort columns. A column's keys are reduced to ranks:
+    // the distinct keys are sorted once, and rows then compare by small integers.
+    ColumnSet mask;
+    for (const SortColumn& s : sortCols) mask.set(static_cast<std::size_t>(s.Column));
+    std::vector<std::unordered_map<std::string, std::uint32_t>> ids(m);
+    std::vector<std::uint32_t> ranks(m * n);  // ranks[k * n + i], first the distinct-key id
+    row_->SetDefaultBrand(provider_.HeaderBrand());
+    for (std::size_t i = 0; i < n; ++i) {
+        row_->ClearColumns(mask);
+        row_->BuildRowFor(*rows[i], &mask);
+        for (std::size_t k = 0; k < m; ++k) {
+            int col = sortCols[k].Column;
+            auto [it, added] = ids[k].try_emplace(SortKey(col, row_->GetCell(col)),
+                                                  static_cast<std::uint32_t>(ids[k].size()));
+            ranks[k * n + i] = it->second;
+        }
     }
+    std::vector<std::uint64_t> distinct(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        std::vector<const std::string*> keys(ids[k].size());
+        for (const auto& [key, id] : ids[k]) keys[id] = &key;
+        std::vector<std::uint32_t> byKey(keys.size());
+        std::iota(byKey.begin(), byKey.end(), 0u);
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return *keys[a] < *keys[b]; });
+        std::vector<std::uint32_t> rankOfId(keys.size());
+        for (std::uint32_t r = 0; r < byKey.size(); ++r) {
+            std::uint32_t rank = sortCols[k].Descending ? static_cast<std::uint32_t>(byKey.size() - 1 - r) : r;
+            rankOfId[byKey[r]] = rank;
+        }
+        for (std::size_t i = 0; i < n; ++i) ranks[k * n + i] = rankOfId[ranks[k * n + i]];
+        distinct[k] = keys.size();
+        ids[k].clear();
+    }
+
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-        for (std::size_t k = 0; k < sortCols.size(); ++k) {
-            int c = keys[k * n + x].compare(keys[k * n + y]);
-            if (c != 0) return sortCols[k].Descending ? c > 0 : c < 0;
+    // When the ranks of all columns fit one 64-bit number, rows sort by that number alone.
+    bool fits = true;
+    unsigned __int128 product = 1;
+    for (std::uint64_t d : distinct) {
+        product *= d ? d : 1;
+        if (product > std::numeric_limits<std::uint64_t>::max()) fits = false;
+    }
+    if (fits) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint64_t key = 0;
+            for (std::size_t k = 0; k < m; ++k) key = key * (distinct[k] ? distinct[k] : 1) + ranks[k * n + i];
+            keyed[i] = {key, static_cast<std::uint32_t>(i)};
         }
-        return false;
-    });
+        std::sort(keyed.begin(), keyed.end());  // the row index breaks ties: equal rows keep their order
+        for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+            for (std::size_t k = 0; k < m; ++k) {
+                std::uint32_t a = ranks[k * n + x], b = ranks[k * n + y];
+                if (a != b) return a < b;
+            }
+            return false;
+        });
+    }
     std::vector<const AppObject*> sorted(n);
     for (std::size_t i = 0; i < n; ++i) sorted[i] = rows[order[i]];
     rows.swap(sorted);

@@ -35,6 +35,10 @@ public:
     // Fills cells from the record; onlyCol 0 builds every column, otherwise only the items that
     // can fill column onlyCol are decoded.
     void BuildRow(const AppObject& app, int onlyCol);
+    // Fills only the cells of the columns in mask (every column when mask is null).
+    void BuildRowFor(const AppObject& app, const ColumnSet* mask);
+    // Empties the cells of the columns in mask and forgets the complete row.
+    void ClearColumns(const ColumnSet& mask);
 
     const std::string& GetCell(int col) const { return cells_.at(static_cast<std::size_t>(col)); }
     void SetCellText(int col, std::string text) { cells_.at(static_cast<std::size_t>(col)) = std::move(text); }
@@ -80,6 +84,8 @@ public:
 
     // The complete row of record row (0-based, current order); built once for consecutive calls.
     const ViewRow& GetRow(int row);
+    // The complete row of a record; built once for consecutive calls with the same record.
+    const ViewRow& GetAppRow(const AppObject& app);
     std::string GetCellText(int row, int col) { return GetRow(row).GetCell(col); }
     // One column of a record, decoding only what that column needs.
     std::string GetAppCellText(const AppObject& app, int col);
