@@ -35,6 +35,10 @@ private:
 };
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// export FILE OUT: the decoded grid as comma-separated text (.csv), tab-delimited text (.txt) or a
+// workbook (.xlsx, any other extension, or none: ".xlsx" is then appended).
+int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunView(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 }  // namespace orrindale::cli

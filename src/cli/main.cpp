@@ -12,9 +12,14 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  info FILE [--apps-only] [--json]   load an ACES file; print records, header, footer, errors\n"
+    "  dbinfo --vcdb V --pcdb P [--json]  validate the reference databases; print dates and tables\n"
     "  view FILE --vcdb V --pcdb P [--layout standard|separate|report] [--sort \"Make,Model-\"]\n"
     "       [--filter \"Column=Value\"]... [--hide-empty] [--limit N] [--apps-only]\n"
     "                                     print the decoded grid as tab-separated text\n"
+    "  export FILE OUT --vcdb V --pcdb P [--layout ...] [--sort ...] [--filter ...]...\n"
+    "       [--fingerprint] [--separate-years] [--separate-refs] [--apps-only]\n"
+    "                                     write the decoded grid to OUT: .csv comma-separated,\n"
+    "                                     .txt tab-delimited, anything else a workbook\n"
     "  version                            print the program version\n";
 
 }  // namespace
@@ -29,7 +34,9 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     try {
         if (command == "info") return orrindale::cli::RunInfo(args, std::cout, std::cerr);
+        if (command == "dbinfo") return orrindale::cli::RunDbInfo(args, std::cout, std::cerr);
         if (command == "view") return orrindale::cli::RunView(args, std::cout, std::cerr);
+        if (command == "export") return orrindale::cli::RunExport(args, std::cout, std::cerr);
         if (command == "version" || command == "--version") {
             std::cout << "Orrindale " << orrindale::kVersion << '\n';
             return 0;
