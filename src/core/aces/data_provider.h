@@ -91,6 +91,12 @@ public:
     int Capacity() const { return capacity_; }
     // Throws DataProviderError "Row out of bounds".
     const AppObject& GetRecord(int index) const;
+    // The record at index in load order, for a reader on another thread while a load runs (a
+    // window showing the first rows). Valid only for indices below a Count() that the loading
+    // thread read and handed to that reader through a synchronising step (a mutex, an atomic, a
+    // queued signal): records and their pooled texts never move, but the row order does not
+    // exist for other threads until the load ends. Not checked against the count.
+    const AppObject& LoadedRecord(int index) const { return recordStore_[static_cast<std::size_t>(index)]; }
     // The raw XML of a record, decoded to UTF-8 and trimmed.
     std::string RowSource(int index) const;
 
