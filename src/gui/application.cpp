@@ -1,0 +1,39 @@
+#include "application.h"
+
+#include <QStyle>
+#include <QStyleFactory>
+#include <cstdio>
+
+#include "dialog_service.h"
+#include "icons.h"
+
+namespace orrindale::gui {
+
+void SetupApplication() {
+    QApplication::setApplicationName(QStringLiteral("Orrindale"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orrindale"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrin Group LLC"));
+    QApplication::setWindowIcon(AppIcon());
+    // Qt's old Windows look is what a desktop without a platform theme gets; Fusion is better.
+    QString style = QApplication::style() ? QApplication::style()->name() : QString();
+    if (style.isEmpty() || style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ChooseIconTheme();
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    SetupApplication();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        Dialogs().ShowError(activeWindow(), QString::fromUtf8(e.what()));
+    } catch (...) {
+        std::fputs("orrindale: unknown error in an event handler\n", stderr);
+    }
+    return false;
+}
+
+}  // namespace orrindale::gui

@@ -1,0 +1,252 @@
+#include "aux_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QSysInfo>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#if defined(__linux__)
+#include <sys/sysinfo.h>
+#endif
+
+#include "core/aces/string_pool.h"
+#include "core/util/system_util.h"
+#include "icons.h"
+#include "qt_text.h"
+
+namespace orrindale::gui {
+
+// ---- Headers
+
+HeadersDialog::HeadersDialog(QWidget* parent) : QDialog(parent), lstView_(new QTableWidget(0, 2, this)) {
+    setObjectName(QStringLiteral("frmHeaders"));
+    setWindowTitle(QStringLiteral("Headers"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(423, 379);
+    setMinimumSize(300, 200);
+    setSizeGripEnabled(true);
+
+    lstView_->setObjectName(QStringLiteral("lstView"));
+    lstView_->setHorizontalHeaderLabels({QStringLiteral("Element"), QStringLiteral("Value")});
+    lstView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lstView_->horizontalHeader()->setStretchLastSection(true);
+    lstView_->setColumnWidth(0, 150);
+    lstView_->setColumnWidth(1, 203);
+    lstView_->verticalHeader()->hide();
+    lstView_->verticalHeader()->setDefaultSectionSize(lstView_->fontMetrics().height() + 6);
+    lstView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstView_->setAlternatingRowColors(true);
+    lstView_->setShowGrid(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lstView_);
+    layout->addWidget(buttons);
+}
+
+void HeadersDialog::AddLine(const std::string& line) {
+    std::size_t eq = line.find('=');
+    std::string name = eq == std::string::npos ? line : line.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    int row = lstView_->rowCount();
+    lstView_->insertRow(row);
+    lstView_->setItem(row, 0, new QTableWidgetItem(ToQ(name)));
+    lstView_->setItem(row, 1, new QTableWidgetItem(ToQ(value)));
+}
+
+void HeadersDialog::SetHeaders(const std::vector<std::string>& lines) {
+    lstView_->setRowCount(0);
+    for (const std::string& line : lines) AddLine(line);
+}
+
+void HeadersDialog::AddFooters(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) AddLine(line);
+}
+
+// ---- Errors
+
+ErrorsDialog::ErrorsDialog(QWidget* parent) : QDialog(parent), lstErrors_(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("frmErrors"));
+    setWindowTitle(QStringLiteral("XML Errors"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(354, 355);
+    setMinimumSize(200, 200);
+    setSizeGripEnabled(true);
+
+    lstErrors_->setObjectName(QStringLiteral("lstErrors"));
+    lstErrors_->setReadOnly(true);
+    lstErrors_->setMinimumSize(100, 100);
+    lstErrors_->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lstErrors_);
+    layout->addWidget(buttons);
+}
+
+void ErrorsDialog::SetErrors(const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const std::string& line : lines) text << ToQ(line);
+    lstErrors_->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+QString ErrorsDialog::Text() const {
+    return lstErrors_->toPlainText();
+}
+
+// ---- About
+
+QString OsInfoText() {
+    QString bits = QSysInfo::currentCpuArchitecture().contains(QLatin1String("64"))
+                       ? QStringLiteral("64 Bit OS ")
+                       : QStringLiteral("32 Bit OS ");
+    qint64 totalMb = -1;
+    qint64 freeMb = -1;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QList<QByteArray> lines = meminfo.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() < 2) continue;
+            qint64 kb = parts[1].toLongLong();
+            if (parts[0] == "MemTotal:") totalMb = kb >> 10;
+            if (parts[0] == "MemAvailable:") freeMb = kb >> 10;
+        }
+    }
+#if defined(__linux__)
+    if (totalMb < 0 || freeMb < 0) {
+        struct sysinfo info {};
+        if (sysinfo(&info) == 0) {
+            if (totalMb < 0)
+                totalMb = static_cast<qint64>(
+                    (static_cast<unsigned long long>(info.totalram) * info.mem_unit) >> 20);
+            if (freeMb < 0)
+                freeMb = static_cast<qint64>(
+                    (static_cast<unsigned long long>(info.freeram) * info.mem_unit) >> 20);
+        }
+    }
+#endif
+    return bits + QStringLiteral("(Total: %1 MB) (Free: %2 MB)")
+                      .arg(std::max<qint64>(totalMb, 0))
+                      .arg(std::max<qint64>(freeMb, 0));
+}
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent),
+      imgIcon_(new QLabel(this)),
+      lblVersion_(new QLabel(this)),
+      lblOSInfo_(new QLabel(this)),
+      lblCacheStats_(new QLabel(this)),
+      lstStringPool_(new QListView(this)),
+      poolLines_(new QStringListModel(this)) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Orrindale"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    imgIcon_->setObjectName(QStringLiteral("imgIcon"));
+    imgIcon_->setPixmap(AppIcon().pixmap(64, 64));
+    imgIcon_->setCursor(Qt::PointingHandCursor);
+    imgIcon_->setToolTip(tr("Click for diagnostics"));
+    imgIcon_->installEventFilter(this);
+
+    auto* name = new QLabel(QStringLiteral("Orrindale"), this);
+    name->setObjectName(QStringLiteral("lblProduct"));
+    QFont nameFont(QStringLiteral("Arial"));
+    nameFont.setPixelSize(27);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+
+    lblVersion_->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion_->setText(ToQ(GetVersionText()));
+    auto* rights =
+        new QLabel(QStringLiteral("Copyright \u00A9 Kestrin Group LLC. All rights reserved."), this);
+    rights->setObjectName(QStringLiteral("lblCopyright"));
+    rights->setWordWrap(true);
+    lblOSInfo_->setObjectName(QStringLiteral("lblOSInfo"));
+    lblCacheStats_->setObjectName(QStringLiteral("lblCacheStats"));
+    lblCacheStats_->setWordWrap(true);
+    lblCacheStats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblCacheStats_->hide();
+
+    lstStringPool_->setObjectName(QStringLiteral("lstStringPool"));
+    lstStringPool_->setModel(poolLines_);
+    lstStringPool_->setUniformItemSizes(true);
+    lstStringPool_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstStringPool_->hide();
+
+    auto* close = new QPushButton(tr("&Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(imgIcon_, 0, Qt::AlignTop);
+    top->addSpacing(12);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(name);
+    titles->addWidget(lblVersion_);
+    titles->addSpacing(6);
+    titles->addWidget(rights);
+    top->addLayout(titles, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblOSInfo_, 1);
+    bottom->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addLayout(top);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+    layout->addWidget(lblCacheStats_);
+    layout->addWidget(lstStringPool_, 100);
+
+    lblOSInfo_->setText(OsInfoText());
+    setFixedSize(kWidth, kShortHeight);
+}
+
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgIcon_ && event->type() == QEvent::MouseButtonRelease) {
+        ShowDiagnostics();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AboutDialog::ShowDiagnostics() {
+    lblCacheStats_->setText(ToQ(cacheStats_));
+    lblCacheStats_->show();
+    QStringList lines;
+    if (pool_) {
+        std::vector<std::string> listing;
+        pool_->AssignTo(listing);
+        lines.reserve(static_cast<qsizetype>(listing.size()) + 1);
+        for (const std::string& line : listing) lines << ToQ(line);
+    }
+    lines << QString::asprintf("LoadTime: %.2f", loadTime_);
+    poolLines_->setStringList(lines);
+    lstStringPool_->show();
+    setFixedSize(kWidth, kTallHeight);
+}
+
+QStringList AboutDialog::PoolLines() const {
+    return poolLines_->stringList();
+}
+
+}  // namespace orrindale::gui

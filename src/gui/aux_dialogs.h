@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QStringListModel;
+class QTableWidget;
+
+namespace orrindale {
+class StringPool;
+}
+
+namespace orrindale::gui {
+
+// The header and footer values of the loaded file, one "Element" and "Value" per line.
+class HeadersDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit HeadersDialog(QWidget* parent = nullptr);
+    // Lines are "name=value"; the text before the first "=" is the element.
+    void SetHeaders(const std::vector<std::string>& lines);
+    void AddFooters(const std::vector<std::string>& lines);
+    QTableWidget* List() const { return lstView_; }
+
+  private:
+    void AddLine(const std::string& line);
+    QTableWidget* lstView_;
+};
+
+// The error lines of the last load.
+class ErrorsDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit ErrorsDialog(QWidget* parent = nullptr);
+    void SetErrors(const std::vector<std::string>& lines);
+    QString Text() const;
+
+  private:
+    QPlainTextEdit* lstErrors_;
+};
+
+// Program version and memory; a click on the icon shows the string pool, the lookup cache
+// statistics and the load time.
+class AboutDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    static constexpr int kWidth = 351;
+    static constexpr int kShortHeight = 230;
+    static constexpr int kTallHeight = 460;
+
+    explicit AboutDialog(QWidget* parent = nullptr);
+
+    // Without a pool (while a file loads) the diagnostics show no listing.
+    void SetPool(StringPool* pool) { pool_ = pool; }
+    void SetCacheStats(const std::string& text) { cacheStats_ = text; }
+    void SetLoadTime(double seconds) { loadTime_ = seconds; }
+
+    // What a click on the program icon does.
+    void ShowDiagnostics();
+    QStringList PoolLines() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QLabel* imgIcon_;
+    QLabel* lblVersion_;
+    QLabel* lblOSInfo_;
+    QLabel* lblCacheStats_;
+    QListView* lstStringPool_;
+    QStringListModel* poolLines_;
+    StringPool* pool_ = nullptr;
+    std::string cacheStats_;
+    double loadTime_ = 0;
+};
+
+// "64 Bit OS " or "32 Bit OS ", then the total and free physical memory in MB.
+QString OsInfoText();
+
+}  // namespace orrindale::gui

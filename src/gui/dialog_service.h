@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace orrindale::gui {
+
+// Every dialog of the operating system the program shows (open and save file, message box,
+// input box, font) goes through this interface, so tests can answer them without a person.
+class DialogService {
+  public:
+    enum class Icon { Information, Warning, Critical, Question };
+
+    virtual ~DialogService() = default;
+
+    // The chosen file's full name, or an empty text when the user cancelled. filter is in Qt's
+    // form ("Access Databases (*.mdb *.accdb)").
+    virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                                    const QString& filter) = 0;
+    virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
+                                    const QString& filter) = 0;
+    // The button the user pressed (defaultButton when the box was closed another way).
+    virtual QMessageBox::StandardButton MessageBox(QWidget* parent, Icon icon, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) = 0;
+    // The text typed, or no value when the user cancelled.
+    virtual std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                                            const QString& text) = 0;
+    virtual std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title) = 0;
+
+    // A plain message with an OK button.
+    void ShowMessage(QWidget* parent, const QString& text);
+    // An error's message, with the error icon.
+    void ShowError(QWidget* parent, const QString& text);
+};
+
+// The service in use: the real dialogs unless a test installed its own.
+DialogService& Dialogs();
+// Installs service (not owned) and returns the previous one; nullptr restores the real dialogs.
+DialogService* SetDialogService(DialogService* service);
+
+// The real dialogs of Qt.
+class QtDialogService : public DialogService {
+  public:
+    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter) override;
+    QString GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
+                            const QString& filter) override;
+    QMessageBox::StandardButton MessageBox(QWidget* parent, Icon icon, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) override;
+    std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& text) override;
+    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title) override;
+};
+
+// Answers from queues filled in advance and records every request. An empty queue answers as a
+// user who cancels: no file, no text, no font, and the default button.
+class ScriptedDialogService : public DialogService {
+  public:
+    struct Message {
+        Icon icon;
+        QString text;
+    };
+    struct Request {
+        QString title;
+        QString prompt;  // input boxes: the prompt; file dialogs: the folder or file name
+        QString text;    // input boxes: the starting text; file dialogs: the filter
+    };
+
+    std::deque<QString> openFileNames;
+    std::deque<QString> saveFileNames;
+    std::deque<QMessageBox::StandardButton> buttons;
+    std::deque<std::optional<QString>> inputs;
+    std::deque<std::optional<QFont>> fonts;
+
+    std::vector<Message> messages;
+    std::vector<Request> openRequests;
+    std::vector<Request> saveRequests;
+    std::vector<Request> inputRequests;
+
+    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter) override;
+    QString GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
+                            const QString& filter) override;
+    QMessageBox::StandardButton MessageBox(QWidget* parent, Icon icon, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) override;
+    std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& text) override;
+    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title) override;
+
+    // The texts of the messages shown so far.
+    QStringList MessageTexts() const;
+};
+
+// Installs a service for the lifetime of the object.
+class ScopedDialogService {
+  public:
+    explicit ScopedDialogService(DialogService& service) : previous_(SetDialogService(&service)) {}
+    ~ScopedDialogService() { SetDialogService(previous_); }
+    ScopedDialogService(const ScopedDialogService&) = delete;
+    ScopedDialogService& operator=(const ScopedDialogService&) = delete;
+
+  private:
+    DialogService* previous_;
+};
+
+}  // namespace orrindale::gui

@@ -1,0 +1,334 @@
+#include "grid_view.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+
+namespace orrindale::gui {
+
+namespace {
+
+void SetListBoxMode(QTableView* view) {
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideRight);
+    view->setCornerButtonEnabled(false);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->horizontalHeader()->setSectionsClickable(true);
+    view->horizontalHeader()->setMinimumSectionSize(8);
+    view->verticalHeader()->setMinimumSectionSize(4);
+}
+
+}  // namespace
+
+GridView::GridView(QWidget* parent) : QTableView(parent), frozen_(new QTableView(this)) {
+    SetListBoxMode(this);
+    verticalHeader()->hide();
+    frozen_->setObjectName(QStringLiteral("grdViewFrozen"));
+    SetListBoxMode(frozen_);
+    frozen_->verticalHeader()->hide();
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->stackUnder(frozen_);
+
+    // Hiding and showing a column resize its section too.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        SyncFrozen();
+        ScheduleFit();
+    });
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                if (columnWidth(logical) != size && size > 0) setColumnWidth(logical, size);
+            });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { SyncFrozen(); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (frozen_->rowHeight(logical) != size) frozen_->setRowHeight(logical, size);
+    });
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::OnHeadingClicked);
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::OnHeadingClicked);
+    connect(frozen_, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
+}
+
+void GridView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    frozen_->setModel(model);
+    frozen_->setSelectionModel(selectionModel());
+    if (!model) return;
+    auto columnsChanged = [this] {
+        selectedColumns_.assign(static_cast<std::size_t>(this->model()->columnCount()), false);
+        anchorColumn_ = -1;
+        SyncFrozen();
+        ScheduleFit();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, columnsChanged);
+    connect(model, &QAbstractItemModel::columnsInserted, this, columnsChanged);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, columnsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &GridView::ScheduleFit);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &GridView::ScheduleFit);
+    connect(model, &QAbstractItemModel::dataChanged, this, &GridView::ScheduleFit);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &GridView::ScheduleFit);
+    columnsChanged();
+}
+
+// ---- Frozen columns
+
+void GridView::SetFrozenColumns(int count) {
+    frozenCount_ = std::max(count, 0);
+    SyncFrozen();
+}
+
+int GridView::FrozenWidth() const {
+    if (!model()) return 0;
+    int width = 0;
+    int columns = model()->columnCount();
+    for (int v = 0; v < std::min(frozenCount_, columns); ++v) {
+        int logical = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(logical)) width += columnWidth(logical);
+    }
+    return width;
+}
+
+void GridView::SyncFrozen() {
+    if (!model()) return;
+    QHeaderView* mine = horizontalHeader();
+    QHeaderView* theirs = frozen_->horizontalHeader();
+    int columns = model()->columnCount();
+    for (int v = 0; v < columns; ++v) {
+        int logical = mine->logicalIndex(v);
+        if (theirs->visualIndex(logical) != v) theirs->moveSection(theirs->visualIndex(logical), v);
+    }
+    for (int logical = 0; logical < columns; ++logical) {
+        bool hide = isColumnHidden(logical) || mine->visualIndex(logical) >= frozenCount_;
+        frozen_->setColumnHidden(logical, hide);
+        if (!isColumnHidden(logical) && frozen_->columnWidth(logical) != columnWidth(logical))
+            frozen_->setColumnWidth(logical, columnWidth(logical));
+    }
+    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->setFont(font());
+    UpdateFrozenGeometry();
+}
+
+void GridView::UpdateFrozenGeometry() {
+    int width = FrozenWidth();
+    if (width <= 0) {
+        frozen_->hide();
+        return;
+    }
+    int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    frozen_->setGeometry(left, frameWidth(), std::min(width, viewport()->width()),
+                         viewport()->height() + horizontalHeader()->height());
+    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    frozen_->show();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    UpdateFrozenGeometry();
+    if (fitRows_) FitVisibleRows();
+}
+
+void GridView::updateGeometries() {
+    QTableView::updateGeometries();
+    UpdateFrozenGeometry();
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    int horizontal = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (horizontalHeader()->visualIndex(index.column()) < frozenCount_) {
+        // A frozen cell is always in sight sideways.
+        horizontalScrollBar()->setValue(horizontal);
+        return;
+    }
+    int frozenWidth = FrozenWidth();
+    QRect rect = visualRect(index);
+    if (rect.left() < frozenWidth)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth - rect.left()));
+}
+
+// ---- Rows
+
+int GridView::CurrentDataRow() const {
+    QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void GridView::SetCurrentDataRow(int row) {
+    if (!model() || row < 1 || row > model()->rowCount()) return;
+    int column = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+    if (column < 0) column = 0;
+    selectionModel()->setCurrentIndex(model()->index(row - 1, column),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int GridView::TopRow() const {
+    int row = rowAt(0);
+    return row < 0 ? 0 : row + 1;
+}
+
+void GridView::SetTopRow(int row) {
+    if (row < 1) return;
+    verticalScrollBar()->setValue(row - 1);
+}
+
+int GridView::BottomRow() const {
+    if (!model() || model()->rowCount() == 0) return 0;
+    int row = rowAt(viewport()->height() - 1);
+    return row < 0 ? model()->rowCount() : row + 1;
+}
+
+void GridView::BringIntoView(int row, int column) {
+    if (!model() || row < 1 || column < 1) return;
+    scrollTo(model()->index(row - 1, column - 1), EnsureVisible);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row() || current.isValid() != previous.isValid())
+        emit currentDataRowChanged(current.isValid() ? current.row() + 1 : 0);
+}
+
+// ---- Word wrap
+
+void GridView::SetRowFitting(bool on) {
+    fitRows_ = on;
+    setWordWrap(on);
+    frozen_->setWordWrap(on);
+    if (on) ScheduleFit();
+}
+
+void GridView::ScheduleFit() {
+    if (!fitRows_ || fitScheduled_) return;
+    fitScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitScheduled_ = false;
+        FitVisibleRows();
+    });
+}
+
+void GridView::verticalScrollbarValueChanged(int value) {
+    QTableView::verticalScrollbarValueChanged(value);
+    if (fitRows_) FitVisibleRows();
+}
+
+int GridView::RowHeightHint(int row) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::WrapText;
+    int hint = verticalHeader()->defaultSectionSize();
+    int columns = model()->columnCount();
+    QAbstractItemDelegate* delegate = itemDelegate();
+    for (int column = 0; column < columns; ++column) {
+        if (isColumnHidden(column)) continue;
+        QModelIndex index = model()->index(row, column);
+        if (model()->data(index, Qt::DisplayRole).toString().isEmpty()) continue;
+        option.rect = QRect(0, 0, columnWidth(column) - (showGrid() ? 1 : 0), hint);
+        hint = std::max(hint, delegate->sizeHint(option, index).height() + 2);
+    }
+    return hint;
+}
+
+void GridView::FitVisibleRows() {
+    if (!fitRows_ || fitting_ || !model() || model()->rowCount() == 0) return;
+    fitting_ = true;
+    // Heights change what is on screen, so repeat until the rows shown keep their heights.
+    for (int pass = 0; pass < 4; ++pass) {
+        int first = rowAt(0);
+        if (first < 0) break;
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0) last = model()->rowCount() - 1;
+        bool changed = false;
+        for (int row = first; row <= last; ++row) {
+            int height = RowHeightHint(row);
+            if (height != rowHeight(row)) {
+                setRowHeight(row, height);
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    fitting_ = false;
+}
+
+// ---- Column selection
+
+std::vector<bool> GridView::SelectedColumns() const {
+    std::vector<bool> selected = selectedColumns_;
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        if (isColumnHidden(static_cast<int>(i))) selected[i] = false;
+    return selected;
+}
+
+void GridView::SetSelectedColumns(const std::vector<bool>& selected) {
+    if (!model()) return;
+    selectedColumns_.assign(static_cast<std::size_t>(model()->columnCount()), false);
+    for (std::size_t i = 0; i < selected.size() && i < selectedColumns_.size(); ++i)
+        selectedColumns_[i] = selected[i];
+    emit selectedColumnsChanged();
+}
+
+void GridView::ClearColumnSelection() {
+    SetSelectedColumns({});
+}
+
+void GridView::OnHeadingClicked(int logical) {
+    if (!model() || logical < 0 || logical >= model()->columnCount()) return;
+    std::vector<bool> selected = selectedColumns_;
+    selected.resize(static_cast<std::size_t>(model()->columnCount()), false);
+    Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+    auto at = static_cast<std::size_t>(logical);
+    if (modifiers & Qt::ControlModifier) {
+        selected[at] = !selected[at];
+    } else if ((modifiers & Qt::ShiftModifier) && anchorColumn_ >= 0) {
+        int a = horizontalHeader()->visualIndex(anchorColumn_);
+        int b = horizontalHeader()->visualIndex(logical);
+        std::fill(selected.begin(), selected.end(), false);
+        for (int v = std::min(a, b); v <= std::max(a, b); ++v)
+            selected[static_cast<std::size_t>(horizontalHeader()->logicalIndex(v))] = true;
+    } else {
+        bool onlyThis = selected[at] && std::count(selected.begin(), selected.end(), true) == 1;
+        std::fill(selected.begin(), selected.end(), false);
+        selected[at] = !onlyThis;
+    }
+    if (!(modifiers & Qt::ShiftModifier)) anchorColumn_ = logical;
+    SetSelectedColumns(selected);
+}
+
+// ---- Column positions
+
+void GridView::ResetColumnPositions() {
+    if (!model()) return;
+    QHeaderView* header = horizontalHeader();
+    for (int logical = 0; logical < model()->columnCount(); ++logical)
+        if (header->visualIndex(logical) != logical)
+            header->moveSection(header->visualIndex(logical), logical);
+    SyncFrozen();
+}
+
+void GridView::MoveColumn(int logical, int visual) {
+    if (!model() || logical < 0 || logical >= model()->columnCount()) return;
+    visual = std::clamp(visual, 0, model()->columnCount() - 1);
+    QHeaderView* header = horizontalHeader();
+    if (header->visualIndex(logical) != visual) header->moveSection(header->visualIndex(logical), visual);
+    SyncFrozen();
+}
+
+}  // namespace orrindale::gui

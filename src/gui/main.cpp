@@ -1,0 +1,14 @@
+#include "application.h"
+#include "main_window.h"
+#include "startup_options.h"
+
+int main(int argc, char** argv) {
+    orrindale::gui::Application app(argc, argv);
+    int exitCode = 0;
+    std::optional<orrindale::gui::StartupOptions> options =
+        orrindale::gui::ParseCommandLine(QCoreApplication::arguments(), exitCode);
+    if (!options) return exitCode;
+    orrindale::gui::MainWindow window(*options);
+    window.show();
+    return QApplication::exec();
+}

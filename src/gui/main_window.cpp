@@ -1,0 +1,993 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <cstdio>
+#include <utility>
+
+#include "aux_dialogs.h"
+#include "core/refdb/data_mod_main.h"
+#include "core/refdb/lookup_value.h"
+#include "core/settings/app_settings_class.h"
+#include "core/view/view_controller.h"
+#include "dialog_service.h"
+#include "filter_dialog.h"
+#include "grid_model.h"
+#include "grid_view.h"
+#include "icons.h"
+#include "qt_text.h"
+#include "row_viewer.h"
+#include "sort_dialog.h"
+#include "status_bar.h"
+
+namespace orrindale::gui {
+
+namespace {
+
+constexpr const char* kNeedDatabases =
+    "A VCDB and PCDB database must be selected before loading an ACES file.\n"
+    "The last ones selected are retained between uses.";
+// Above this size the grid follows the load at every percent, below it at every fifth.
+constexpr std::int64_t kLargeFile = 104857600;
+// Pixels added to the text height of a grid row, so rows do not look cramped.
+constexpr int kRowPadding = 4;
+
+const QString kFilterHint = QStringLiteral("Filter Applications");
+const QString kCancelFilterHint = QStringLiteral("Cancel Filter");
+
+// The wait cursor until the end of the scope, also when an error leaves it.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Suspends a widget's painting until the end of the scope.
+class SuspendPainting {
+  public:
+    explicit SuspendPainting(QWidget* widget) : widget_(widget), was_(widget->updatesEnabled()) {
+        widget_->setUpdatesEnabled(false);
+    }
+    ~SuspendPainting() {
+        widget_->setUpdatesEnabled(was_);
+        if (was_) widget_->update();
+    }
+    SuspendPainting(const SuspendPainting&) = delete;
+    SuspendPainting& operator=(const SuspendPainting&) = delete;
+
+  private:
+    QWidget* widget_;
+    bool was_;
+};
+
+QString LoadingText(int percent) {
+    return QStringLiteral(" Loading... (%1%)     [Click to Cancel]").arg(percent);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------------------------
+
+MainWindow::MainWindow(const StartupOptions& options, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(kProductName));
+    setWindowIcon(AppIcon());
+    setMinimumSize(200, 200);
+
+    // The settings; a command line that names databases makes them the remembered ones.
+    settings_ = options.settingsFolder.isEmpty()
+                    ? std::make_unique<AppSettingsClass>()
+                    : std::make_unique<AppSettingsClass>(ToStd(options.settingsFolder));
+    if (!settings_->LoadMessage().empty()) startupNotice_ = ToQ(settings_->LoadMessage());
+    if (!options.vcdb.isEmpty()) settings_->SetVehicleDatabase(ToStd(options.vcdb));
+    if (!options.pcdb.isEmpty()) settings_->SetPartTypeDatabase(ToStd(options.pcdb));
+    if (!options.vcdb.isEmpty() || !options.pcdb.isEmpty()) {
+        try {
+            settings_->Save();
+        } catch (const std::exception& e) {
+            startupErrors_ << QString::fromUtf8(e.what());
+        }
+    }
+
+    dataModule_ = std::make_unique<DataModMain>();
+    dataModule_->DisableModelLogic = settings_->DisableModelLogicFlag();
+    provider_ = std::make_unique<DataProvider>(&preload_);
+    SetMissingValueFormat(settings_->MissingValueFormat());
+    provider_->IncludeOnlyApps = settings_->AppsOnly();
+    // Runs on the loading thread after every end tag: arithmetic only, and a queued call to the
+    // window when the grid should follow.
+    provider_->OnProgress = [this](std::int64_t position, std::int64_t total) {
+        if (cancelRequested_.load(std::memory_order_relaxed)) provider_->Cancel();
+        int count = provider_->Count();
+        bool first = false;
+        if (count == 100 && !loaderFirstRowsSent_) {
+            loaderFirstRowsSent_ = true;
+            first = true;
+        }
+        int percent = total > 0 ? static_cast<int>((position * 100 + total / 2) / total) : 0;
+        bool step = percent != loaderLastProgress_ && (total > kLargeFile || percent % 5 == 0);
+        if (step) loaderLastProgress_ = percent;
+        if (first || step)
+            QMetaObject::invokeMethod(
+                this, [this, percent, count, first] { OnLoadProgress(first ? 0 : percent, count, first); },
+                Qt::QueuedConnection);
+    };
+    controller_ = std::make_unique<ViewController>(*provider_, *dataModule_, 0);
+    controller_->SetRemovePositionNA(settings_->RemovePositionNA());
+    // Whole-column scans let the window repaint now and then, without taking user input.
+    auto scanClock = std::make_shared<QElapsedTimer>();
+    scanClock->start();
+    controller_->ProcessMessages = [scanClock] {
+        if (scanClock->elapsed() < 40) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        scanClock->restart();
+    };
+    rowViewer_ = std::make_unique<RowViewer>(this);
+
+    model_ = new GridModel(*controller_, *provider_, this);
+    grid_ = new GridView(this);
+    grid_->setObjectName(QStringLiteral("grdView"));
+    grid_->setModel(model_);
+    QPalette palette = grid_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, QColor(166, 202, 240));
+        palette.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    grid_->setPalette(palette);
+    grid_->FrozenView()->setPalette(palette);
+    setCentralWidget(grid_);
+    status_ = new StatusBar(this);
+    setStatusBar(status_);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+
+    connect(grid_, &QTableView::doubleClicked, Action("alShowDetails"), &QAction::trigger);
+    connect(grid_, &GridView::currentDataRowChanged, this, &MainWindow::grdViewRowChanged);
+    connect(grid_, &GridView::selectedColumnsChanged, this,
+            [this] { model_->SetSelectedColumns(grid_->SelectedColumns()); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                if (size > 0 && logical < static_cast<int>(columnWidths_.size()))
+                    columnWidths_[static_cast<std::size_t>(logical)] = size;
+            });
+    connect(
+        model_, &GridModel::cellError, this,
+        [this](const QString& message) { Dialogs().ShowError(this, message); }, Qt::QueuedConnection);
+    connect(status_, &StatusBar::clicked, this, [this] {
+        if (loading_) CancelLoad();
+    });
+    cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelShortcut_->setEnabled(false);
+    connect(cancelShortcut_, &QShortcut::activated, this, &MainWindow::CancelLoad);
+
+    // A database that does not open stays unconnected; the rest of start-up runs.
+    RefreshDatabases();
+    SetupGridColumns();
+    setAcceptDrops(true);
+    commandLineFile_ = options.file;
+    UpdateRowCountPanel();
+    UpdateActions();
+
+    // Placed and sized as a desktop program is on first start: most of the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QSize available = screen->availableSize();
+        resize(std::max(696, available.width() * 3 / 4), std::max(484, available.height() * 3 / 4));
+    } else {
+        resize(696, 484);
+    }
+}
+
+MainWindow::~MainWindow() {
+    if (loadThread_.joinable()) {
+        cancelRequested_ = true;
+        provider_->Cancel();
+        loadThread_.join();
+    }
+    loading_ = false;
+    SaveOnExit(false);
+    if (rowViewer_) rowViewer_->close();
+    // The grid reads the controller; let it go before the objects it reads.
+    grid_->setModel(nullptr);
+    delete grid_;
+    grid_ = nullptr;
+    delete model_;
+    model_ = nullptr;
+}
+
+QAction* MainWindow::Action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+template <class Command>
+void MainWindow::Guard(Command&& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ReportError(e);
+    }
+    UpdateActions();
+}
+
+void MainWindow::ReportError(const std::exception& error) {
+    Dialogs().ShowError(this, QString::fromUtf8(error.what()));
+}
+
+void MainWindow::CreateActions() {
+    struct Spec {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        void (MainWindow::*execute)();
+    };
+    const Spec specs[] = {
+        {"alOpenVehicleDatabase", "Open &VCdb...", "Select AAIA Vehicle Database",
+         &MainWindow::alOpenVehicleDatabaseExecute},
+        {"alOpenPartTypeDatabase", "Open &PCdb...", "Select AAIA Part Type Database",
+         &MainWindow::alOpenPartTypeDatabaseExecute},
+        {"alOpenFileToView", "Open &Source File...", "Select File to View",
+         &MainWindow::alOpenFileToViewExecute},
+        {"alExportGrid", "Export &Grid...", "Export (filtered) Grid to a Text file", nullptr},
+        {"alSettings", "Settings...", "Allow changing program settings", nullptr},
+        {"alExitProgram", "E&xit", "Exit Program", nullptr},
+        {"alToggleWrap", "&Word Wrap", "Toggle In-Cell Word Wrapping on/off",
+         &MainWindow::alToggleWrapExecute},
+        {"alSeparateColumns", "Separate Columns", "Toggle separate columns on/off",
+         &MainWindow::alSeparateColumnsExecute},
+        {"alToggleEmptyColumns", "&Hide Empty Columns", "Toggle viewing empty columns",
+         &MainWindow::alToggleEmptyColumnsExecute},
+        {"alShowDetails", "Row &Source...", "Display Details of Selected Record",
+         &MainWindow::alShowDetailsExecute},
+        {"alGoToLine", "Go To &Line...", "Go To Line Number", &MainWindow::alGoToLineExecute},
+        {"alFind", "&Find", "", &MainWindow::alFindExecute},
+        {"alShowHeaders", "Headers...", "Show Header Information", &MainWindow::alShowHeadersExecute},
+        {"alDefineSort", "&Sort...", "Sort rows by selected columns", &MainWindow::alDefineSortExecute},
+        {"alAddFilter", "&Add a Filter...", "Add a filtered column", &MainWindow::alAddFilterExecute},
+        {"alFilter", "Filter", "Filter Applications", &MainWindow::alFilterExecute},
+        {"alPartUsageReport", "Part Usage...", "Summary of applications by part number", nullptr},
+        {"alPivotReport", "&Pivot Report...", "Combine related part numbers on one row", nullptr},
+        {"alAboutBox", "About...", "", &MainWindow::alAboutBoxExecute},
+    };
+    for (const Spec& spec : specs) {
+        auto* action = new QAction(QString::fromUtf8(spec.caption), this);
+        action->setObjectName(QString::fromLatin1(spec.name));
+        QString hint = QString::fromUtf8(spec.hint);
+        action->setStatusTip(hint);
+        if (!hint.isEmpty()) action->setToolTip(hint);
+        if (spec.execute) {
+            auto execute = spec.execute;
+            connect(action, &QAction::triggered, this,
+                    [this, execute] { Guard([this, execute] { (this->*execute)(); }); });
+        }
+    }
+    Action("alExitProgram")->setMenuRole(QAction::QuitRole);
+    connect(Action("alExitProgram"), &QAction::triggered, this, &QWidget::close);
+    connect(Action("alExportGrid"), &QAction::triggered, this,
+            [this] { RequestElsewhere(&MainWindow::exportRequested, QStringLiteral("Export Grid")); });
+    connect(Action("alSettings"), &QAction::triggered, this,
+            [this] { RequestElsewhere(&MainWindow::settingsRequested, QStringLiteral("Settings")); });
+    connect(Action("alPartUsageReport"), &QAction::triggered, this,
+            [this] { RequestElsewhere(&MainWindow::partUsageRequested, QStringLiteral("Part Usage")); });
+    connect(Action("alPivotReport"), &QAction::triggered, this,
+            [this] { RequestElsewhere(&MainWindow::pivotReportRequested, QStringLiteral("Pivot Report")); });
+
+    Action("alToggleWrap")->setCheckable(true);
+    Action("alSeparateColumns")->setCheckable(true);
+    Action("alToggleEmptyColumns")->setCheckable(true);
+    Action("alFilter")->setCheckable(true);
+
+    Action("alShowDetails")->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+    Action("alGoToLine")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    Action("alFind")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Action("alDefineSort")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    Action("alOpenVehicleDatabase")->setIcon(ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
+    Action("alOpenPartTypeDatabase")->setIcon(ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
+    Action("alOpenFileToView")->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
+    Action("alExportGrid")->setIcon(ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton));
+    Action("alExitProgram")->setIcon(ThemeIcon("application-exit", QStyle::SP_DialogCloseButton));
+    Action("alShowDetails")->setIcon(ThemeIcon("text-x-generic", QStyle::SP_FileIcon));
+    Action("alShowHeaders")->setIcon(ThemeIcon("document-properties", QStyle::SP_FileDialogInfoView));
+    Action("alFind")->setIcon(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView));
+    Action("alGoToLine")->setIcon(ThemeIcon("go-jump", QStyle::SP_ArrowForward));
+    Action("alFilter")->setIcon(FilterIcon(false));
+    Action("alAddFilter")->setIcon(FilterIcon(true));
+    Action("alDefineSort")->setIcon(ThemeIcon("view-sort-ascending", QStyle::SP_TitleBarShadeButton));
+    Action("alAboutBox")->setIcon(ThemeIcon("help-about", QStyle::SP_MessageBoxInformation));
+    // Every command is reached through the window, wherever the focus is in it.
+    for (QAction* action : findChildren<QAction*>()) addAction(action);
+}
+
+void MainWindow::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (std::string_view(name) == "-")
+                menu->addSeparator();
+            else
+                menu->addAction(Action(name));
+        }
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    add(file, {"alOpenVehicleDatabase", "alOpenPartTypeDatabase", "-", "alOpenFileToView", "-",
+               "alExportGrid", "alSettings", "-", "alExitProgram"});
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    add(view,
+        {"alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "-", "alShowDetails", "alShowHeaders",
+         "-", "alFind", "alGoToLine", "-", "alFilter", "alAddFilter", "-", "alDefineSort"});
+    QMenu* reports = bar->addMenu(QStringLiteral("Reports"));
+    reports->setObjectName(QStringLiteral("mnuReports"));
+    add(reports, {"alPartUsageReport", "alPivotReport"});
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    add(help, {"alAboutBox"});
+    for (QMenu* menu : {file, view, reports, help}) menu->setToolTipsVisible(false);
+}
+
+void MainWindow::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(22, 22));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto add = [this, bar](const char* button, const char* action) {
+        bar->addAction(Action(action));
+        bar->widgetForAction(Action(action))->setObjectName(QString::fromLatin1(button));
+    };
+    add("btnFileOpen", "alOpenFileToView");
+    add("btnProperties", "alShowHeaders");
+    bar->addSeparator();
+    add("btnFilter", "alFilter");
+    add("btnAddFilter", "alAddFilter");
+    bar->addSeparator();
+    add("btnSort", "alDefineSort");
+    bar->addSeparator();
+    add("btnExport", "alExportGrid");
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        // After the window is on screen: the start-up messages, then the command-line file.
+        QTimer::singleShot(0, this, &MainWindow::FormActivate);
+    }
+}
+
+void MainWindow::FormActivate() {
+    if (!startupNotice_.isEmpty())
+        Dialogs().MessageBox(this, DialogService::Icon::Warning, startupNotice_, QMessageBox::Ok,
+                             QMessageBox::Ok);
+    startupNotice_.clear();
+    for (const QString& error : std::exchange(startupErrors_, {})) Dialogs().ShowError(this, error);
+    if (!commandLineFile_.isEmpty()) {
+        QString file = std::exchange(commandLineFile_, QString());
+        Guard([&] { LoadFile(file); });
+    }
+}
+
+void MainWindow::SaveOnExit(bool reportErrors) {
+    if (savedOnExit_) return;
+    savedOnExit_ = true;
+    try {
+        StoreColumnWidths();
+        settings_->Save();
+    } catch (const std::exception& e) {
+        if (reportErrors)
+            ReportError(e);
+        else
+            std::fprintf(stderr, "orrindale: %s\n", e.what());
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (loadThread_.joinable()) {
+        // The parse stops after the element being read; nothing of it is shown any more.
+        cancelRequested_ = true;
+        provider_->Cancel();
+        loadThread_.join();
+        loading_ = false;
+        EndLoadCursor();
+    }
+    SaveOnExit(true);
+    rowViewer_->close();
+    event->accept();
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Hints go to the last panel, except while it shows the progress of a load.
+        if (!loading_) status_->SetPanelText(3, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!loading_ && event->mimeData()->hasUrls()) {
+        const QList<QUrl> urls = event->mimeData()->urls();
+        if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    if (loading_ || urls.isEmpty() || !urls.front().isLocalFile()) return;
+    // Only the first dropped file is loaded.
+    QString file = urls.front().toLocalFile();
+    QTimer::singleShot(0, this, [this, file] { Guard([&] { LoadFile(file); }); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Databases and panels
+// ---------------------------------------------------------------------------------------------
+
+void MainWindow::RefreshDatabases() {
+    // Each database opens on its own: one that fails is reported and left unconnected.
+    QStringList errors;
+    std::string vcdb = settings_->VehicleDatabase();
+    if (!vcdb.empty()) {
+        try {
+            dataModule_->OpenVCdb(vcdb);
+            vcdbVersionText_ = ToQ(FormatVersionDate(dataModule_->GetVCdbVersionDate()));
+        } catch (const std::exception& e) {
+            vcdbVersionText_.clear();
+            errors << QString::fromUtf8(e.what());
+        }
+    }
+    std::string pcdb = settings_->PartTypeDatabase();
+    if (!pcdb.empty()) {
+        try {
+            dataModule_->OpenPCdb(pcdb);
+            pcdbVersionText_ = ToQ(FormatVersionDate(dataModule_->GetPCdbVersionDate()));
+        } catch (const std::exception& e) {
+            pcdbVersionText_.clear();
+            errors << QString::fromUtf8(e.what());
+        }
+    }
+    if (!dataModule_->VCdbConnected()) vcdbVersionText_.clear();
+    if (!dataModule_->PCdbConnected()) pcdbVersionText_.clear();
+    // Decoded texts came from the databases just replaced.
+    if (model_) model_->Invalidate();
+    if (!provider_->FileName().empty() && !loading_)
+        versionMismatch_ = vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
+    UpdateVersionPanel();
+    status_->SetPanelText(2, QStringLiteral(" p: ") + pcdbVersionText_);
+    UpdateActions();
+    if (!errors.isEmpty()) {
+        if (!activated_)
+            startupErrors_ << errors;
+        else
+            for (const QString& error : errors) Dialogs().ShowError(this, error);
+    }
+}
+
+void MainWindow::UpdateVersionPanel() {
+    status_->SetPanelText(
+        1, QStringLiteral(" v: ") + vcdbVersionText_ + (versionMismatch_ ? QStringLiteral(" !") : QString()));
+    status_->SetVersionWarning(
+        versionMismatch_, QStringLiteral("File VCDB Version Date is ") + ToQ(provider_->VcdbVersionDate()));
+}
+
+QString RowCountText(qlonglong count, bool filtered) {
+    QString text = QLatin1Char(' ') + QLocale().toString(count) + QStringLiteral(" Rows");
+    if (filtered) text += QStringLiteral(" Filtered");
+    return text;
+}
+
+void MainWindow::UpdateRowCountPanel() {
+    qlonglong count = loading_ ? publishedRows_ : provider_->Count();
+    status_->SetPanelText(0, RowCountText(count, !loading_ && provider_->GetFilter().Active()));
+}
+
+void MainWindow::UpdateActions() {
+    if (!model_) return;
+    bool rows = model_->rowCount() > 0 && !loading_;
+    auto enable = [this](const char* name, bool on) { Action(name)->setEnabled(on); };
+    enable("alOpenVehicleDatabase", !loading_);
+    enable("alOpenPartTypeDatabase", !loading_);
+    enable("alOpenFileToView", !loading_ && dataModule_->VCdbConnected() && dataModule_->PCdbConnected());
+    for (const char* name :
+         {"alExportGrid", "alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "alShowDetails",
+          "alGoToLine", "alFind", "alDefineSort", "alPartUsageReport", "alPivotReport"})
+        enable(name, rows);
+    enable("alShowHeaders", !loading_ && !provider_->HeaderValues().empty());
+    enable("alAddFilter", rows && filterOn_);
+    enable("alFilter", !loading_ && (rows || filterOn_));
+    cancelShortcut_->setEnabled(loading_);
+}
+
+void MainWindow::ShowExportProgress(const QString& step, qint64 position, qint64 total) {
+    if (position == 0)
+        status_->SetPanelText(3, QString());
+    else if (position == 1)
+        status_->SetPanelText(3, QLatin1Char(' ') + step);
+    else
+        status_->SetPanelText(3, QString::asprintf(" %s (%.0f%%)", qUtf8Printable(step),
+                                                   total > 0 ? position * 100.0 / total : 0.0));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------------------------
+
+void MainWindow::alOpenVehicleDatabaseExecute() {
+    QString current = ToQ(settings_->VehicleDatabase());
+    QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select VCdb Access Database"), folder,
+                                             QStringLiteral("Access Databases (*.mdb *.accdb)"));
+    if (!file.isEmpty()) {
+        settings_->SetVehicleDatabase(ToStd(QFileInfo(file).absoluteFilePath()));
+        settings_->Save();
+    }
+    RefreshDatabases();
+}
+
+void MainWindow::alOpenPartTypeDatabaseExecute() {
+    QString current = ToQ(settings_->PartTypeDatabase());
+    QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select PCdb Access Database"), folder,
+                                             QStringLiteral("Access Databases (*.mdb *.accdb)"));
+    if (!file.isEmpty()) {
+        settings_->SetPartTypeDatabase(ToStd(QFileInfo(file).absoluteFilePath()));
+        settings_->Save();
+    }
+    RefreshDatabases();
+}
+
+void MainWindow::alOpenFileToViewExecute() {
+    QString file =
+        Dialogs().GetOpenFileName(this, QStringLiteral("Select ACES delivery file to view"),
+                                  ToQ(settings_->TextFilePath()), QStringLiteral("ACES File (*.xml)"));
+    if (!file.isEmpty()) LoadFile(file);
+}
+
+void MainWindow::RequestElsewhere(void (MainWindow::*signal)(), const QString& caption) {
+    if (isSignalConnected(QMetaMethod::fromSignal(signal))) {
+        Guard([&] { emit(this->*signal)(); });
+        return;
+    }
+    Dialogs().ShowMessage(this, caption + QStringLiteral(" is not available in this version."));
+}
+
+void MainWindow::alAboutBoxExecute() {
+    AboutDialog about(this);
+    about.SetPool(loading_ ? nullptr : &provider_->Pool());
+    about.SetCacheStats(dataModule_->GetCacheStats());
+    about.SetLoadTime(provider_->LoadTime());
+    about.exec();
+}
+
+void MainWindow::alShowHeadersExecute() {
+    if (loading_) return;
+    HeadersDialog headers(this);
+    headers.SetHeaders(provider_->HeaderValues());
+    headers.AddFooters(provider_->FooterValues());
+    headers.exec();
+}
+
+void MainWindow::ShowErrors() {
+    ErrorsDialog errors(this);
+    errors.SetErrors(provider_->Errors());
+    errors.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid
+// ---------------------------------------------------------------------------------------------
+
+void MainWindow::StoreColumnWidths() {
+    int columns = std::min<int>(controller_->ColumnCount(), static_cast<int>(columnWidths_.size()));
+    for (int i = 1; i <= columns; ++i) {
+        int width = columnWidths_[static_cast<std::size_t>(i - 1)];
+        if (width > 0) settings_->SetSavedWidth(controller_->GetColumnHeading(i), width);
+    }
+}
+
+void MainWindow::SetupGridColumns() {
+    // The widths of the columns going away are kept under their headings, so a column of the
+    // same heading in the next layout (and the next start) gets the width the user gave it.
+    StoreColumnWidths();
+    int top = grid_->TopRow();
+    int current = grid_->CurrentDataRow();
+    model_->ResetColumns();
+    int columns = controller_->ColumnCount();
+    columnWidths_.assign(static_cast<std::size_t>(columns), 0);
+    for (int i = 1; i <= columns; ++i) {
+        int width = settings_->GetSavedWidth(controller_->GetColumnHeading(i));
+        columnWidths_[static_cast<std::size_t>(i - 1)] = width;
+        grid_->setColumnWidth(i - 1, width);
+    }
+    grid_->ResetColumnPositions();
+    grid_->SetFrozenColumns(1);
+    ApplyGridFont(ToQ(settings_->FontName()), settings_->FontSize());
+    // The rows keep their order, but the sort of the old columns no longer names these columns.
+    sortDefinition_ = SortDefinition(controller_->ColumnHeadings());
+    provider_->SortCols.clear();
+    if (current > 0) grid_->SetCurrentDataRow(current);
+    if (top > 0) grid_->SetTopRow(top);
+}
+
+void MainWindow::ApplyGridFont(const QString& name, int size) {
+    QFont font(name);
+    font.setPointSize(size > 0 ? size : AppSettingsClass::kDefaultFontSize);
+    grid_->setFont(font);
+    grid_->FrozenView()->setFont(font);
+    int rowHeight = QFontMetrics(font).height() + 1 + kRowPadding;
+    grid_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid_->FrozenView()->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QFont heading = font;
+    heading.setBold(settings_->BoldHeadFlag());
+    grid_->horizontalHeader()->setFont(heading);
+    grid_->FrozenView()->horizontalHeader()->setFont(heading);
+    model_->SetHeadingFont(heading);
+    grid_->SetFrozenColumns(grid_->FrozenColumns());
+}
+
+void MainWindow::ApplyHideEmptyColumns() {
+    int columns = controller_->ColumnCount();
+    if (hideEmptyColumns_) {
+        WaitCursor wait;
+        for (int i = 1; i <= columns; ++i) grid_->setColumnHidden(i - 1, !controller_->ColumnHasData(i));
+    } else {
+        for (int i = 1; i <= columns; ++i) grid_->setColumnHidden(i - 1, false);
+    }
+}
+
+void MainWindow::ShowSortIndicators(const SortColumns& columns, bool moveColumns) {
+    model_->SetSortIndicators(columns);
+    grid_->ResetColumnPositions();
+    int count = model_->columnCount();
+    int j = 0;
+    for (const SortColumn& column : columns) {
+        if (column.Column >= 1 && column.Column <= count && moveColumns)
+            grid_->MoveColumn(column.Column - 1, j + 1);
+        ++j;
+    }
+    grid_->SetFrozenColumns(moveColumns ? static_cast<int>(columns.size()) + 1 : 1);
+}
+
+int MainWindow::GetSelectedColumns(std::vector<bool>& cols) const {
+    int columns = controller_->ColumnCount();
+    cols.assign(static_cast<std::size_t>(columns + 1), false);
+    std::vector<bool> selected = grid_->SelectedColumns();
+    int count = 0;
+    for (int i = 1; i <= columns && i <= static_cast<int>(selected.size()); ++i) {
+        if (selected[static_cast<std::size_t>(i - 1)]) {
+            cols[static_cast<std::size_t>(i)] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void MainWindow::grdViewRowChanged(int row) {
+    if (loading_ || row < 1 || !rowViewer_->isVisible()) return;
+    rowViewer_->SetRow(row - 1);
+    Guard([this] { rowViewer_->ShowRecord(); });
+}
+
+void MainWindow::alToggleWrapExecute() {
+    wordWrap_ = Action("alToggleWrap")->isChecked();
+    int top = grid_->TopRow();
+    int current = grid_->CurrentDataRow();
+    {
+        SuspendPainting suspend(grid_);
+        // Every row is loaded again and gets its height anew.
+        model_->SetRowCount(0);
+        grid_->SetRowFitting(wordWrap_);
+        model_->SetRowCount(provider_->Count());
+        grid_->SetTopRow(top);
+        grid_->SetCurrentDataRow(current);
+        grid_->SetTopRow(top);
+        grid_->FitVisibleRows();
+    }
+    int column = grid_->horizontalHeader()->logicalIndex(0) + 1;
+    if (current > 0) grid_->BringIntoView(current, column);
+}
+
+void MainWindow::alSeparateColumnsExecute() {
+    controller_->SetViewMode(controller_->ViewMode() == 0 ? 1 : 0);
+    Action("alSeparateColumns")->setChecked(controller_->ViewMode() == 1);
+    SetupGridColumns();
+    ApplyHideEmptyColumns();
+}
+
+void MainWindow::alToggleEmptyColumnsExecute() {
+    hideEmptyColumns_ = !hideEmptyColumns_;
+    Action("alToggleEmptyColumns")->setChecked(hideEmptyColumns_);
+    ApplyHideEmptyColumns();
+}
+
+void MainWindow::alShowDetailsExecute() {
+    if (loading_ || model_->rowCount() == 0) return;
+    int row = grid_->CurrentDataRow();
+    if (row < 1) return;
+    rowViewer_->SetProvider(provider_.get());
+    rowViewer_->SetRow(row - 1);
+    rowViewer_->ShowRecord();
+    rowViewer_->ShowNear(this);
+}
+
+void MainWindow::alGoToLineExecute() {
+    int current = grid_->CurrentDataRow();
+    std::optional<QString> answer = Dialogs().InputBox(this, QStringLiteral("Go To Line Number"),
+                                                       QStringLiteral("Line:"), QString::number(current));
+    bool ok = false;
+    int line = answer ? answer->trimmed().toInt(&ok) : current;
+    if (!ok) line = current;
+    line = std::clamp(line, 1, std::max(1, model_->rowCount()));
+    grid_->SetCurrentDataRow(line);
+    grid_->viewport()->update();
+    grid_->BringIntoView(line, grid_->horizontalHeader()->logicalIndex(0) + 1);
+}
+
+void MainWindow::alFindExecute() {
+    // A cancelled box keeps the text, so the search runs again with it.
+    std::optional<QString> answer =
+        Dialogs().InputBox(this, QStringLiteral("Find"), QStringLiteral("Search for:"), lastFindText_);
+    if (answer) lastFindText_ = *answer;
+    if (lastFindText_.trimmed().isEmpty()) return;
+
+    bool found = false;
+    int foundCol = 0;
+    int row = grid_->CurrentDataRow();
+    std::vector<bool> cols;
+    int selected = GetSelectedColumns(cols);
+    {
+        WaitCursor wait;
+        if (selected == 0) std::fill(cols.begin(), cols.end(), true);
+        found = controller_->FindNext(ToStd(lastFindText_), cols, foundCol, row);
+    }
+    if (!found) {
+        Dialogs().ShowMessage(
+            this, QStringLiteral("Text \"") + lastFindText_ +
+                      QStringLiteral("\" not found after current row") +
+                      (selected == 0 ? QStringLiteral(".") : QStringLiteral(" in selected columns.")));
+        return;
+    }
+    bool below = row > grid_->BottomRow();
+    grid_->SetCurrentDataRow(row);
+    if (below) grid_->SetTopRow(row);
+    grid_->BringIntoView(row, foundCol);
+}
+
+void MainWindow::alDefineSortExecute() {
+    bool secondLayout = controller_->ViewMode() != 0;
+    SortDialog dialog(this);
+    dialog.SetDefinition(sortDefinition_);
+    dialog.SetSavedSort(settings_->GetSavedSort(secondLayout));
+    bool accepted = dialog.exec() == QDialog::Accepted;
+    // A definition stored in the dialog is kept, whether or not the sort was applied.
+    if (dialog.Stored() && dialog.SavedSort()) settings_->SetSavedSort(secondLayout, *dialog.SavedSort());
+    if (!accepted) return;
+
+    sortDefinition_ = dialog.Definition();
+    provider_->SortCols = sortDefinition_.GetSortColumns();
+    WaitCursor wait;
+    SuspendPainting suspend(grid_);
+    status_->SetPanelText(3, QStringLiteral(" Sorting..."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    try {
+        provider_->Sort();
+    } catch (...) {
+        status_->SetPanelText(3, QString());
+        throw;
+    }
+    model_->Invalidate();
+    ShowSortIndicators(provider_->SortCols, sortDefinition_.FreezeColumns());
+    status_->SetPanelText(3, QString());
+}
+
+void MainWindow::SetFilterChecked(bool on) {
+    filterOn_ = on;
+    Action("alFilter")->setChecked(on);
+}
+
+void MainWindow::alFilterExecute() {
+    // The action's own check mark follows the filter, not the click.
+    Action("alFilter")->setChecked(filterOn_);
+    if (filterOn_) {
+        CancelFilter();
+        return;
+    }
+    alAddFilterExecute();
+    if (filterOn_) {
+        Action("alFilter")->setStatusTip(kCancelFilterHint);
+        Action("alFilter")->setToolTip(kCancelFilterHint);
+    }
+}
+
+void MainWindow::alAddFilterExecute() {
+    int column = 0;
+    QString value;
+    if (AskFilter(column, value)) ApplyFilter(column, value);
+}
+
+bool MainWindow::AskFilter(int& column, QString& value) {
+    FilterDialog dialog(*controller_, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.Column() <= 0) return false;
+    column = dialog.Column();
+    value = dialog.Value();
+    return true;
+}
+
+void MainWindow::ApplyFilter(int column, const QString& value) {
+    WaitCursor wait;
+    SuspendPainting suspend(grid_);
+    model_->SetRowCount(0);
+    provider_->GetFilter().AddCondition(column, ToStd(value));
+    provider_->GetFilter().SetActive(true);
+    SetFilterChecked(true);
+    model_->SetRowCount(provider_->Count());
+    if (model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
+    UpdateRowCountPanel();
+}
+
+void MainWindow::CancelFilter() {
+    provider_->GetFilter().SetActive(false);
+    model_->SetRowCount(0);
+    model_->SetRowCount(loading_ ? 0 : provider_->Count());
+    if (model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
+    UpdateRowCountPanel();
+    Action("alFilter")->setStatusTip(kFilterHint);
+    Action("alFilter")->setToolTip(kFilterHint);
+    SetFilterChecked(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+void MainWindow::LoadFile(const QString& fileName) {
+    if (loading_) return;
+    if (!dataModule_->VCdbConnected() || !dataModule_->PCdbConnected()) {
+        Dialogs().ShowMessage(this, QString::fromLatin1(kNeedDatabases));
+        return;
+    }
+    // Positions are 64-bit, so files of any size load; there is no size limit to check.
+    loadClock_.start();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    loadCursor_ = true;
+    currentFileName_ = QFileInfo(fileName).fileName();
+
+    // The grid lets go of the old rows before the provider frees them.
+    model_->SetRowCount(0);
+    provider_->Clear();
+    controller_->ResetColumnData();
+    CancelFilter();
+    if (hideEmptyColumns_) {
+        hideEmptyColumns_ = false;
+        Action("alToggleEmptyColumns")->setChecked(false);
+        ApplyHideEmptyColumns();
+    }
+    setWindowTitle(QString::fromLatin1(kProductName) + QStringLiteral(" - ") + currentFileName_);
+
+    // From here until the load ends the window reads nothing of the provider but the records
+    // the loading thread has published.
+    loading_ = true;
+    publishedRows_ = 0;
+    model_->SetLoading(true);
+    cancelRequested_ = false;
+    loaderLastProgress_ = -1;
+    loaderFirstRowsSent_ = false;
+    preload_.requested = false;
+    status_->SetPanelText(3, LoadingText(0));
+    UpdateRowCountPanel();
+    UpdateActions();
+    emit loadStarted();
+    std::string file = ToStd(fileName);
+    loadThread_ = std::thread([this, file] {
+        std::exception_ptr error;
+        try {
+            if (!cancelRequested_) provider_->Load(file);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, error] { OnLoadFinished(error); }, Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::CancelLoad() {
+    if (!loading_) return;
+    cancelRequested_ = true;
+    provider_->Cancel();
+}
+
+void MainWindow::OnLoadProgress(int percent, int count, bool first) {
+    if (!loading_) return;
+    if (count > publishedRows_) {
+        publishedRows_ = count;
+        bool noRows = model_->rowCount() == 0;
+        model_->SetRowCount(publishedRows_);
+        if (noRows) grid_->SetCurrentDataRow(1);
+    }
+    status_->SetPanelText(3, LoadingText(first ? 0 : percent));
+    UpdateRowCountPanel();
+    emit loadProgress(percent);
+}
+
+void MainWindow::EndLoadCursor() {
+    if (!loadCursor_) return;
+    loadCursor_ = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::OnLoadFinished(std::exception_ptr error) {
+    if (loadThread_.joinable()) loadThread_.join();
+    if (!loading_) return;
+    loading_ = false;
+    model_->SetLoading(false);
+
+    if (error) {
+        // The rows the last progress step showed stay; the error is reported.
+        model_->SetRowCount(std::min(publishedRows_, provider_->Count()));
+        EndLoadCursor();
+        status_->SetPanelText(3, QString());
+        UpdateRowCountPanel();
+        UpdateActions();
+        lastLoadSeconds_ = static_cast<double>(loadClock_.elapsed()) / 1000.0;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            ReportError(e);
+        }
+        emit loadFinished(false);
+        return;
+    }
+
+    QStringList problems;
+    try {
+        if (preload_.requested.exchange(false)) dataModule_->PreloadBaseVehicles();
+    } catch (const std::exception& e) {
+        problems << QString::fromUtf8(e.what());
+    }
+    UpdateRowCountPanel();
+    QString folder = QFileInfo(ToQ(provider_->FileName())).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    settings_->SetTextFilePath(ToStd(folder));
+    controller_->ResetColumnData();
+    model_->SetRowCount(provider_->Count());
+    if (grid_->CurrentDataRow() == 0 && model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
+    versionMismatch_ = vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
+    UpdateVersionPanel();
+    EndLoadCursor();
+    status_->SetPanelText(3, QString());
+    UpdateActions();
+    lastLoadSeconds_ = static_cast<double>(loadClock_.elapsed()) / 1000.0;
+    for (const QString& problem : problems) Dialogs().ShowError(this, problem);
+    if (!provider_->Errors().empty()) ShowErrors();
+    emit loadFinished(true);
+}
+
+}  // namespace orrindale::gui

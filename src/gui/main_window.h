@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QStringList>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/aces/data_provider.h"
+#include "core/view/sort_definition.h"
+#include "startup_options.h"
+
+class QShortcut;
+
+namespace orrindale {
+class AppSettingsClass;
+class DataModMain;
+class ViewController;
+}  // namespace orrindale
+
+namespace orrindale::gui {
+
+class GridModel;
+class GridView;
+class RowViewer;
+class StatusBar;
+
+// The provider asks for the base-vehicle preload at the end of a load, on the loading thread.
+// The window runs it on its own thread once the load has ended, because the grid reads the
+// lookup caches while the file loads.
+class DeferredPreload : public BaseVehiclePreloader {
+  public:
+    void PreloadBaseVehicles() override { requested = true; }
+    std::atomic<bool> requested{false};
+};
+
+// The row count panel's text: " 1,234,567 Rows" (the user's digit grouping), then " Filtered".
+QString RowCountText(qlonglong count, bool filtered);
+
+// The main window: owns the settings, the reference databases, the loaded file and its view,
+// shows the file in the grid and runs every command of the menu and tool bar.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* kProductName = "Orrindale";
+
+    explicit MainWindow(const StartupOptions& options = StartupOptions(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Loads an ACES file (menu, dropped file, command line). The parse runs on a worker thread;
+    // loadFinished tells when it is over.
+    void LoadFile(const QString& fileName);
+    bool IsLoading() const { return loading_; }
+    // Asks a running load to stop after the element being read; the records read so far stay.
+    void CancelLoad();
+    // Wall-clock seconds of the last load, from the command to the filled grid.
+    double LastLoadSeconds() const { return lastLoadSeconds_; }
+
+    // Export progress in the status bar: position 0 empties it, 1 shows the step, others the
+    // step and the percentage.
+    void ShowExportProgress(const QString& step, qint64 position, qint64 total);
+
+    QAction* Action(const char* name) const;
+    GridView* Grid() const { return grid_; }
+    GridModel* Model() const { return model_; }
+    StatusBar* Status() const { return status_; }
+    RowViewer* Viewer() const { return rowViewer_.get(); }
+    DataProvider& Provider() const { return *provider_; }
+    ViewController& Controller() const { return *controller_; }
+    DataModMain& DataModule() const { return *dataModule_; }
+    AppSettingsClass& Settings() const { return *settings_; }
+    const SortDefinition& CurrentSortDefinition() const { return sortDefinition_; }
+    bool VersionMismatch() const { return versionMismatch_; }
+
+  signals:
+    void loadStarted();
+    // The percentage of the file read, at the steps the grid is refreshed.
+    void loadProgress(int percent);
+    // The load is over (ok false when it failed); the grid, panels and error window are done.
+    void loadFinished(bool ok);
+    // Commands whose windows are built elsewhere; without a receiver the window says so.
+    void exportRequested();
+    void settingsRequested();
+    void partUsageRequested();
+    void pivotReportRequested();
+
+  protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    // Start-up and shutdown.
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void FormActivate();
+    void SaveOnExit(bool reportErrors);
+    void RefreshDatabases();
+    void UpdateVersionPanel();
+    void UpdateRowCountPanel();
+    void UpdateActions();
+
+    // Commands.
+    void alOpenVehicleDatabaseExecute();
+    void alOpenPartTypeDatabaseExecute();
+    void alOpenFileToViewExecute();
+    void alToggleWrapExecute();
+    void alSeparateColumnsExecute();
+    void alToggleEmptyColumnsExecute();
+    void alShowDetailsExecute();
+    void alGoToLineExecute();
+    void alFindExecute();
+    void alShowHeadersExecute();
+    void alDefineSortExecute();
+    void alFilterExecute();
+    void alAddFilterExecute();
+    void alAboutBoxExecute();
+    void RequestElsewhere(void (MainWindow::*signal)(), const QString& caption);
+
+    // Grid.
+    void SetupGridColumns();
+    void StoreColumnWidths();
+    void ApplyGridFont(const QString& name, int size);
+    void ApplyHideEmptyColumns();
+    void ShowSortIndicators(const SortColumns& columns, bool moveColumns);
+    int GetSelectedColumns(std::vector<bool>& cols) const;
+    bool AskFilter(int& column, QString& value);
+    void ApplyFilter(int column, const QString& value);
+    void CancelFilter();
+    void SetFilterChecked(bool on);
+    void grdViewRowChanged(int row);
+
+    // Loading.
+    void OnLoadProgress(int percent, int count, bool first);
+    void OnLoadFinished(std::exception_ptr error);
+    void ShowErrors();
+    void EndLoadCursor();
+
+    // Runs a command; an error it raises is shown in a message box and the window stays usable.
+    template <class Command>
+    void Guard(Command&& command);
+    void ReportError(const std::exception& error);
+
+    // Owned objects, in the order of creation (destroyed in reverse).
+    std::unique_ptr<AppSettingsClass> settings_;
+    std::unique_ptr<DataModMain> dataModule_;
+    DeferredPreload preload_;
+    std::unique_ptr<DataProvider> provider_;
+    std::unique_ptr<ViewController> controller_;
+    std::unique_ptr<RowViewer> rowViewer_;
+    SortDefinition sortDefinition_;
+
+    GridModel* model_ = nullptr;
+    GridView* grid_ = nullptr;
+    StatusBar* status_ = nullptr;
+    QShortcut* cancelShortcut_ = nullptr;
+
+    QString currentFileName_;
+    QString vcdbVersionText_;
+    QString pcdbVersionText_;
+    bool versionMismatch_ = false;
+    bool hideEmptyColumns_ = false;
+    bool wordWrap_ = false;
+    bool filterOn_ = false;
+    QString lastFindText_;
+    QString commandLineFile_;
+    QStringList startupErrors_;
+    QString startupNotice_;
+    bool activated_ = false;
+    bool savedOnExit_ = false;
+    std::vector<int> columnWidths_;  // last width of each column while shown
+
+    // Load state. The loader thread touches only the provider and the loader* fields.
+    std::thread loadThread_;
+    bool loading_ = false;
+    bool loadCursor_ = false;
+    std::atomic<bool> cancelRequested_{false};
+    int loaderLastProgress_ = -1;
+    bool loaderFirstRowsSent_ = false;
+    int publishedRows_ = 0;
+    QElapsedTimer loadClock_;
+    double lastLoadSeconds_ = 0;
+};
+
+}  // namespace orrindale::gui

@@ -1,0 +1,88 @@
+#include "row_viewer.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSizeGrip>
+
+#include "core/aces/data_provider.h"
+#include "qt_text.h"
+
+namespace orrindale::gui {
+
+RowViewer::RowViewer(QWidget* mainWindow)
+    : QWidget(nullptr,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      txtXML_(new QPlainTextEdit(this)),
+      btnClose_(new QPushButton(tr("&Close"), this)),
+      chkStayOnTop_(new QCheckBox(tr("Stay on Top"), this)) {
+    Q_UNUSED(mainWindow);
+    setObjectName(QStringLiteral("frmRowViewer"));
+    setWindowTitle(QStringLiteral("XML"));
+    // The main window ends the program; this window never keeps it running.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(506, 366);
+    setMinimumSize(230, 296);
+
+    txtXML_->setObjectName(QStringLiteral("txtXML"));
+    txtXML_->setReadOnly(true);
+    txtXML_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtXML_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    txtXML_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    btnClose_->setObjectName(QStringLiteral("btnClose"));
+    chkStayOnTop_->setObjectName(QStringLiteral("chkStayOnTop"));
+    chkStayOnTop_->setChecked(true);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 8, 8, 4);
+    layout->addWidget(txtXML_, 0, 0, 1, 3);
+    layout->addWidget(chkStayOnTop_, 1, 0);
+    layout->setColumnStretch(1, 1);
+    layout->addWidget(btnClose_, 1, 2);
+    layout->addWidget(new QSizeGrip(this), 2, 2, Qt::AlignRight | Qt::AlignBottom);
+
+    connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
+    connect(chkStayOnTop_, &QCheckBox::toggled, this, [this] { ApplyStayOnTop(); });
+}
+
+void RowViewer::ApplyStayOnTop() {
+    bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, chkStayOnTop_->isChecked());
+    if (visible) show();
+}
+
+bool RowViewer::StayOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void RowViewer::ShowRecord() {
+    if (!provider_) return;
+    std::string source = provider_->RowSource(row_);
+    txtXML_->setPlainText(ToQ(source));
+}
+
+void RowViewer::AddLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) txtXML_->appendPlainText(ToQ(line));
+}
+
+void RowViewer::HideStayOnTop(bool hide) {
+    chkStayOnTop_->setVisible(!hide);
+}
+
+QString RowViewer::Text() const {
+    return txtXML_->toPlainText();
+}
+
+void RowViewer::ShowNear(QWidget* mainWindow) {
+    if (!placed_ && mainWindow) {
+        QRect frame = mainWindow->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+        placed_ = true;
+    }
+    show();
+    raise();
+}
+
+}  // namespace orrindale::gui

@@ -1,0 +1,267 @@
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
+#include <fstream>
+
+#include "core/refdb/data_mod_main.h"
+#include "core/settings/app_settings_class.h"
+#include "grid_model.h"
+#include "grid_view.h"
+#include "gui_test_support.h"
+#include "status_bar.h"
+
+namespace orrindale::gui::test {
+namespace {
+
+const char* const kRowCommands[] = {"alExportGrid",
+                                    "alToggleWrap",
+                                    "alSeparateColumns",
+                                    "alToggleEmptyColumns",
+                                    "alShowDetails",
+                                    "alGoToLine",
+                                    "alFind",
+                                    "alDefineSort",
+                                    "alFilter",
+                                    "alPartUsageReport",
+                                    "alPivotReport"};
+
+class MainWindowTest : public WindowTest {};
+
+TEST_F(MainWindowTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
+    Open();
+    struct Expected {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        const char* hint;
+    };
+    const Expected expected[] = {
+        {"alOpenVehicleDatabase", "Open &VCdb...", "", "Select AAIA Vehicle Database"},
+        {"alOpenPartTypeDatabase", "Open &PCdb...", "", "Select AAIA Part Type Database"},
+        {"alOpenFileToView", "Open &Source File...", "", "Select File to View"},
+        {"alExportGrid", "Export &Grid...", "", "Export (filtered) Grid to a Text file"},
+        {"alSettings", "Settings...", "", "Allow changing program settings"},
+        {"alExitProgram", "E&xit", "", "Exit Program"},
+        {"alToggleWrap", "&Word Wrap", "", "Toggle In-Cell Word Wrapping on/off"},
+        {"alSeparateColumns", "Separate Columns", "", "Toggle separate columns on/off"},
+        {"alToggleEmptyColumns", "&Hide Empty Columns", "", "Toggle viewing empty columns"},
+        {"alShowDetails", "Row &Source...", "Enter", "Display Details of Selected Record"},
+        {"alGoToLine", "Go To &Line...", "Ctrl+L", "Go To Line Number"},
+        {"alFind", "&Find", "Ctrl+F", ""},
+        {"alShowHeaders", "Headers...", "", "Show Header Information"},
+        {"alDefineSort", "&Sort...", "Ctrl+S", "Sort rows by selected columns"},
+        {"alAddFilter", "&Add a Filter...", "", "Add a filtered column"},
+        {"alFilter", "Filter", "", "Filter Applications"},
+        {"alPartUsageReport", "Part Usage...", "", "Summary of applications by part number"},
+        {"alPivotReport", "&Pivot Report...", "", "Combine related part numbers on one row"},
+        {"alAboutBox", "About...", "", ""},
+    };
+    for (const Expected& e : expected) {
+        QAction* action = window->Action(e.name);
+        ASSERT_NE(action, nullptr) << e.name;
+        EXPECT_EQ(action->text().toStdString(), e.caption);
+        EXPECT_EQ(action->shortcut().toString().toStdString(), e.shortcut) << e.name;
+        EXPECT_EQ(action->statusTip().toStdString(), e.hint) << e.name;
+    }
+    // The tool bar's buttons, in order, run their commands.
+    auto* bar = window->findChild<QToolBar*>("ToolBar1");
+    ASSERT_NE(bar, nullptr);
+    QStringList buttons;
+    for (QAction* action : bar->actions())
+        buttons << (action->isSeparator() ? QStringLiteral("-") : bar->widgetForAction(action)->objectName());
+    EXPECT_EQ(buttons.join(' ').toStdString(),
+              "btnFileOpen btnProperties - btnFilter btnAddFilter - btnSort - btnExport");
+}
+
+TEST_F(MainWindowTest, OpeningTheSourceFileNeedsBothDatabases) {
+    Open(false);
+    EXPECT_FALSE(Enabled("alOpenFileToView"));
+    EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: ");
+
+    dialogs.openFileNames.push_back(Q(DemoVcdb()));
+    Trigger("alOpenVehicleDatabase");
+    EXPECT_FALSE(Enabled("alOpenFileToView"));
+    EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: 2024-09-27");
+
+    dialogs.openFileNames.push_back(Q(DemoPcdb()));
+    Trigger("alOpenPartTypeDatabase");
+    EXPECT_TRUE(Enabled("alOpenFileToView"));
+    EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: 2024-09-27");
+    EXPECT_EQ(window->Status()->PanelText(2).toStdString(), " p: 2024-09-27");
+
+    ASSERT_EQ(dialogs.openRequests.size(), 2u);
+    EXPECT_EQ(dialogs.openRequests[0].title.toStdString(), "Select VCdb Access Database");
+    EXPECT_EQ(dialogs.openRequests[1].title.toStdString(), "Select PCdb Access Database");
+    EXPECT_EQ(dialogs.openRequests[1].text.toStdString(), "Access Databases (*.mdb *.accdb)");
+    // Both choices are remembered at once.
+    AppSettingsClass saved(dir.path().string());
+    EXPECT_EQ(saved.VehicleDatabase(), DemoVcdb().string());
+    EXPECT_EQ(saved.PartTypeDatabase(), DemoPcdb().string());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, BeforeAnyLoadRowCommandsAndHeadersAreDisabled) {
+    Open();
+    for (const char* name : kRowCommands) EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_FALSE(Enabled("alShowHeaders"));
+    EXPECT_FALSE(Enabled("alAddFilter"));
+    EXPECT_TRUE(Enabled("alOpenFileToView"));
+    EXPECT_TRUE(Enabled("alAboutBox"));
+    EXPECT_EQ(window->Status()->PanelText(0).toStdString(), " 0 Rows");
+}
+
+TEST_F(MainWindowTest, AfterALoadRowCommandsAndHeadersAreEnabled) {
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    for (const char* name : kRowCommands) EXPECT_TRUE(Enabled(name)) << name;
+    EXPECT_TRUE(Enabled("alShowHeaders"));
+    EXPECT_FALSE(Enabled("alAddFilter"));  // only while a filter is on
+    EXPECT_EQ(window->Model()->rowCount(), 65);
+    EXPECT_EQ(window->Status()->PanelText(0).toStdString(), " 65 Rows");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Orrindale - sample.xml");
+    EXPECT_EQ(window->Grid()->CurrentDataRow(), 1);
+    // The folder of the file is remembered, with its separator.
+    EXPECT_EQ(window->Settings().TextFilePath(), SampleXml().parent_path().string() + "/");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, RowCountTextGroupsDigitsAndSaysFiltered) {
+    EXPECT_EQ(RowCountText(1234567, false).toStdString(), " 1,234,567 Rows");
+    EXPECT_EQ(RowCountText(12, true).toStdString(), " 12 Rows Filtered");
+    EXPECT_EQ(RowCountText(0, false).toStdString(), " 0 Rows");
+}
+
+TEST_F(MainWindowTest, CommandLineFileLoadsOnceTheWindowIsShown) {
+    StartupOptions options;
+    options.settingsFolder = Q(dir.path());
+    options.vcdb = Q(DemoVcdb());
+    options.pcdb = Q(DemoPcdb());
+    options.file = Q(SampleXml());
+    window = std::make_unique<MainWindow>(options);
+    QSignalSpy started(window.get(), &MainWindow::loadStarted);
+    QSignalSpy finished(window.get(), &MainWindow::loadFinished);
+    QTest::qWait(50);
+    EXPECT_EQ(started.count(), 0) << "nothing loads before the window is shown";
+    bool visibleAtStart = false;
+    QObject::connect(window.get(), &MainWindow::loadStarted, [&] { visibleAtStart = window->isVisible(); });
+    window->show();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(visibleAtStart);
+    EXPECT_EQ(window->Provider().Count(), 65);
+    // Becoming visible again does not load it again.
+    window->hide();
+    window->show();
+    QTest::qWait(50);
+    EXPECT_EQ(started.count(), 1);
+}
+
+TEST_F(MainWindowTest, CommandLineFileThatDoesNotExistIsReportedOnceAfterTheWindowShows) {
+    QString missing = Q(dir.path() / "missing.xml");
+    Open(true, missing);
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.messages.empty(); }));
+    QTest::qWait(50);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(missing)) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].icon, DialogService::Icon::Critical);
+    // The window stays usable.
+    EXPECT_TRUE(Enabled("alOpenFileToView"));
+    ASSERT_TRUE(Load(SampleXml()));
+    EXPECT_EQ(window->Model()->rowCount(), 65);
+}
+
+TEST_F(MainWindowTest, ADatabaseThatFailsAtStartUpIsReportedAndTheRestOfStartUpRuns) {
+    auto bogus = dir.Write("not-a-database.mdb", "this is not an Access file");
+    {
+        AppSettingsClass settings(dir.path().string());
+        settings.SetVehicleDatabase(bogus.string());
+        settings.SetPartTypeDatabase(DemoPcdb().string());
+        settings.Save();
+    }
+    Open(false);
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.messages.empty(); }));
+    EXPECT_TRUE(dialogs.messages[0].text.contains("not-a-database.mdb"))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(window->DataModule().VCdbConnected());
+    EXPECT_TRUE(window->DataModule().PCdbConnected());
+    EXPECT_EQ(window->Status()->PanelText(2).toStdString(), " p: 2024-09-27");
+    // The grid's columns were built and files are accepted.
+    EXPECT_GT(window->Model()->columnCount(), 10);
+    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_FALSE(Enabled("alOpenFileToView"));
+}
+
+TEST_F(MainWindowTest, AnInvalidDatabaseChosenIsRememberedAndReported) {
+    Open();
+    auto bogus = dir.Write("bogus.mdb", "no");
+    dialogs.openFileNames.push_back(Q(bogus));
+    Trigger("alOpenVehicleDatabase");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, DialogService::Icon::Critical);
+    EXPECT_EQ(window->Settings().VehicleDatabase(), bogus.string());
+    EXPECT_FALSE(Enabled("alOpenFileToView"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, LoadingWithoutDatabasesSaysBothAreNeeded) {
+    Open(false);
+    EXPECT_FALSE(Load(SampleXml()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              "A VCDB and PCDB database must be selected before loading an ACES file.\n"
+              "The last ones selected are retained between uses.");
+    EXPECT_EQ(window->Model()->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, DroppingTwoFilesLoadsOnlyTheFirst) {
+    Open();
+    auto other = dir.Write("other.xml", AcesDocument(NumberedApps(3)));
+    QSignalSpy finished(window.get(), &MainWindow::loadFinished);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Q(other)), QUrl::fromLocalFile(Q(SampleXml()))});
+    // Delivered straight to the window: the application passes drops only to the target of a
+    // drag that its drag manager follows.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(window.get())->event(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(window.get())->event(&drop);
+    ASSERT_TRUE(finished.wait(20000));
+    QTest::qWait(100);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(window->Provider().FileName(), other.string());
+    EXPECT_EQ(window->Model()->rowCount(), 3);
+}
+
+TEST_F(MainWindowTest, ClosingStoresEveryColumnWidthUnderItsHeadingAndSaves) {
+    Open();
+    int make = -1;
+    for (int c = 0; c < window->Model()->columnCount(); ++c)
+        if (window->Model()->headerData(c, Qt::Horizontal).toString() == "Make") make = c;
+    ASSERT_GE(make, 0);
+    window->Grid()->setColumnWidth(make, 137);
+    window->Grid()->setColumnWidth(make + 1, 61);
+    window->close();
+    window.reset();
+    AppSettingsClass saved(dir.path().string());
+    EXPECT_EQ(saved.GetSavedWidth("Make"), 137);
+    EXPECT_EQ(saved.GetSavedWidth("Years"), 61);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(saved.FilePath())));
+}
+
+TEST_F(MainWindowTest, AnUnusableSettingsFileIsReportedOnceAtStartUp) {
+    std::filesystem::create_directories(dir.path() / "Kestrin Group LLC" / "Orrindale");
+    std::ofstream(dir.path() / "Kestrin Group LLC" / "Orrindale" / "Orrindale.json") << "{ not json";
+    Open(false);
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.messages.empty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("Orrindale.json"))
+        << dialogs.messages[0].text.toStdString();
+}
+
+}  // namespace
+}  // namespace orrindale::gui::test
