@@ -108,6 +108,8 @@ void DataModMain::ClosePCdb() {
 
 VersionDate DataModMain::GetVCdbVersionDate() { return ReadVersionDate(VCdb()); }
 VersionDate DataModMain::GetPCdbVersionDate() { return ReadVersionDate(PCdb()); }
+const std::vector<std::string>& DataModMain::VCdbTableNames() { return VCdb().TableNames(); }
+const std::vector<std::string>& DataModMain::PCdbTableNames() { return PCdb().TableNames(); }
 
 AccessDatabase& DataModMain::VCdb() {
     if (!vcdb_) throw AccessError("No VCdb is open.");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/aces/data_provider.h"
 #include "core/aces/element_table.h"
@@ -54,6 +55,8 @@ public:
     bool VCdbConnected() const { return vcdb_ != nullptr; }
     const std::string& VCdbFileName() const { return vcdbFileName_; }
     VersionDate GetVCdbVersionDate();
+    // The user tables of the open VCdb.
+    const std::vector<std::string>& VCdbTableNames();
 
     // The same for the PCdb; its validity table is CodeMaster (PartPosition in newer files).
     void OpenPCdb(const std::string& fileName);
@@ -61,6 +64,7 @@ public:
     bool PCdbConnected() const { return pcdb_ != nullptr; }
     const std::string& PCdbFileName() const { return pcdbFileName_; }
     VersionDate GetPCdbVersionDate();
+    const std::vector<std::string>& PCdbTableNames();
 
     // Lookups return values owned by the caches; they stay valid while the module lives.
     const ::orrindale::LookupBaseVehicle& LookupBaseVehicle(int id);
