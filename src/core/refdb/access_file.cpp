@@ -38,6 +38,7 @@ constexpr size_t kMaxDefinitionPages = 64;
 // Layout constants of Jet 3 and of Jet 4 / ACE.
 struct Layout {
     size_t rowCountOffset;
+    size_t rowCountOffsetInDefinition;
     size_t varColumnCountOffset;
     size_t columnCountOffset;
     size_t realIndexCountOffset;
@@ -50,8 +51,8 @@ struct Layout {
     size_t nameLengthSize;
     size_t columnCountSize;  // bytes of the column count at the start of a row
 };
-constexpr Layout kJet3 = {8, 23, 25, 31, 35, 43, 8, 18, 1, 3, 9, 10, 13, 14, 16, 1, 1};
-constexpr Layout kJet4 = {12, 43, 45, 51, 55, 63, 12, 25, 5, 7, 11, 12, 15, 21, 23, 2, 2};
+constexpr Layout kJet3 = {8, 12, 23, 25, 31, 35, 43, 8, 18, 1, 3, 9, 10, 13, 14, 16, 1, 1};
+constexpr Layout kJet4 = {12, 16, 43, 45, 51, 55, 63, 12, 25, 5, 7, 11, 12, 15, 21, 23, 2, 2};
 
 uint16_t Get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -278,6 +279,7 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
         d.insert(d.end(), more.begin() + 8, more.end());
     }
 
+    def.declaredRows = Get32(d.data() + l.rowCountOffsetInDefinition);
     size_t varCount = Get16(d.data() + l.varColumnCountOffset);
     size_t columnCount = Get16(d.data() + l.columnCountOffset);
     size_t realIndexCount = Get32(d.data() + l.realIndexCountOffset);
@@ -502,10 +504,19 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
     std::vector<uint8_t> page;
     std::vector<uint32_t> offsets;
     std::string text;
+    size_t passedOver = 0, rowsRead = 0;
     for (uint32_t pageNumber : table.mapPages) {
         ReadPage(pageNumber, page, table.name, "data");
-        if (page[0] != kPageData || Get32(page.data() + 4) != table.page)
+        if (page[0] != kPageData || Get32(page.data() + 4) != table.page) {
+            // Large files written by Access can keep pages in a table's map that have since
+            // gone to other uses; those are passed over, as Access and libmdb do. A page of no
+            // known kind is damage, not reuse.
+            if (page[0] <= kPageUsageMap) {
+                ++passedOver;
+                continue;
+            }
             Damaged(table.name, "page " + std::to_string(pageNumber) + " is not one of its data pages");
+        }
         size_t rows = Get16(page.data() + l.rowCountOffset);
         if (l.rowCountOffset + 2 + 2 * rows > pageSize_)
             Damaged(table.name, "page " + std::to_string(pageNumber) + " has too many rows");
@@ -583,8 +594,14 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
                 sink.Cell(false, text);
             }
             sink.EndRow();
+            ++rowsRead;
         }
     }
+    // A page passed over that held rows of this table would show as rows the definition
+    // counts but the pages do not hold.
+    if (passedOver > 0 && table.declaredRows != 0 && rowsRead < table.declaredRows)
+        Damaged(table.name, std::to_string(table.declaredRows - rowsRead) + " of its " +
+                                std::to_string(table.declaredRows) + " rows are missing");
 }
 
 }  // namespace orrindale::detail

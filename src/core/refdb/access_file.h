@@ -32,6 +32,7 @@ struct TableDef {
     std::string name;
     uint32_t page = 0;  // the table definition page
     uint16_t varColumnCount = 0;
+    uint32_t declaredRows = 0;       // as the definition counts them (0 after an unclean close)
     std::vector<ColumnDef> columns;  // in column order
     std::vector<uint32_t> mapPages;  // pages the usage map lists, in ascending order
 };

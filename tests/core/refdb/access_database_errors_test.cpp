@@ -154,6 +154,60 @@ TEST(AccessMissingNames, TableAndColumnErrorsNameFileTableAndColumn) {
     }
 }
 
+uint32_t Get32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Large files written by Access can list pages in a table's usage map that have gone to other
+// uses; the reader passes over pages of a known kind, unless the table then lacks rows its
+// definition counts, and refuses pages of no known kind.
+TEST(AccessDamagedFile, PagesOfOtherUseInATableMap) {
+    const std::string original = test::ReadFile(FixtureDatabase("access_roundtrip"));
+    const size_t pageSize = 4096;
+    // The data pages of Types (7 rows) and of EarlyDates (6 rows), owned by definition pages.
+    size_t typesPage = 0, earlyPage = 0;
+    for (size_t p = 3; p < original.size() / pageSize; ++p) {
+        const char* page = original.data() + p * pageSize;
+        if (page[0] != 1 || Get32(original, p * pageSize + 4) < 3) continue;
+        if (page[12] == 7) typesPage = p;
+        if (page[12] == 6) earlyPage = p;
+    }
+    ASSERT_TRUE(typesPage && earlyPage && earlyPage < typesPage);
+    // The usage map row of Types on page 1: type 0, first page = its data page, bit 0 set.
+    size_t mapRow = 0;
+    for (size_t r = 0; r < static_cast<unsigned char>(original[pageSize + 12]); ++r) {
+        size_t start = pageSize + (Get32(original, pageSize + 14 + 2 * r) & 0x1FFF);
+        if (original[start] == 0 && Get32(original, start + 1) == typesPage && (original[start + 5] & 1))
+            mapRow = start;
+    }
+    ASSERT_NE(mapRow, 0u);
+    // Let the map start at the EarlyDates page and list it besides the Types page.
+    std::string listed = original;
+    for (int i = 0; i < 4; ++i) listed[mapRow + 1 + i] = static_cast<char>(earlyPage >> (8 * i));
+    for (size_t i = 5; i < 64; ++i) listed[mapRow + i] = 0;
+    listed[mapRow + 5] = 1;
+    size_t bit = typesPage - earlyPage;
+    listed[mapRow + 5 + bit / 8] |= static_cast<char>(1 << (bit % 8));
+
+    test::TempDir dir;
+    auto file = dir.Write("listed.mdb", listed);
+    EXPECT_EQ(AccessDatabase::Open(file.string())->Table("Types").RowCount(), 7u);
+
+    std::string notData = listed;
+    notData[typesPage * pageSize] = 0x02;  // now looks like a definition page: passed over
+    file = dir.Write("passed.mdb", notData);
+    EXPECT_EQ(OpenAndReadAll(file),
+              Quoted(file) + ": damaged: table \"Types\" cannot be read (7 of its 7 rows are missing)");
+
+    std::string unknown = listed;
+    unknown[typesPage * pageSize] = 0x7E;
+    file = dir.Write("unknown.mdb", unknown);
+    EXPECT_EQ(OpenAndReadAll(file), Quoted(file) + ": damaged: table \"Types\" cannot be read (page " +
+                                        std::to_string(typesPage) + " is not one of its data pages)");
+}
+
 // Damage anywhere after the header: random bytes, whole random pages, bytes of page headers
 // and row tables. Each copy either reads or raises an AccessError naming the file; run under
 // the sanitizer build this shows that no damage makes the reader touch memory it should not.
