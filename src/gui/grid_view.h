@@ -18,6 +18,8 @@ class GridView : public QTableView {
     explicit GridView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // Also keeps a cell from hiding under the frozen columns.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // The number of leading display positions that do not scroll sideways (at least 0).
     void SetFrozenColumns(int count);
@@ -58,7 +60,6 @@ class GridView : public QTableView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
     void verticalScrollbarValueChanged(int value) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

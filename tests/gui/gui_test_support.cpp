@@ -1,5 +1,7 @@
 #include "gui_test_support.h"
 
+#include "grid_model.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -82,6 +84,19 @@ bool WindowTest::Enabled(const char* name) const {
     QAction* action = window->Action(name);
     EXPECT_NE(action, nullptr) << name;
     return action && action->isEnabled();
+}
+
+int WindowTest::Column(const char* heading) const {
+    for (int c = 0; c < window->Model()->columnCount(); ++c)
+        if (window->Model()->headerData(c, Qt::Horizontal).toString() == QLatin1String(heading)) return c;
+    ADD_FAILURE() << "no column " << heading;
+    return 0;
+}
+
+QStringList WindowTest::ColumnTexts(int column) const {
+    QStringList texts;
+    for (int r = 0; r < window->Model()->rowCount(); ++r) texts << window->Model()->CellText(r, column);
+    return texts;
 }
 
 int WithModal(const std::function<void()>& action, std::vector<std::function<void(QWidget*)>> handlers) {

@@ -43,6 +43,10 @@ class WindowTest : public ::testing::Test {
     // Triggers an action as the menu would.
     void Trigger(const char* name);
     bool Enabled(const char* name) const;
+    // The model column (0-based) of a heading.
+    int Column(const char* heading) const;
+    // Every cell text of a model column, row by row.
+    QStringList ColumnTexts(int column) const;
 
     TempDir dir;
     ScriptedDialogService dialogs;
