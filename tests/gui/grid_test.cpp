@@ -192,11 +192,15 @@ TEST_P(GoToLineTest, GoesToTheLineWithinTheRows) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GoToLineTest,
-                         ::testing::Values(GoToCase{QStringLiteral("0"), 1},
-                                           GoToCase{QStringLiteral("9999"), 65},
-                                           GoToCase{QStringLiteral("40"), 40},
-                                           GoToCase{QStringLiteral("abc"), -1}, GoToCase{std::nullopt, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GoToLineTest,
+    ::testing::Values(GoToCase{QStringLiteral("0"), 1}, GoToCase{QStringLiteral("9999"), 65},
+                      GoToCase{QStringLiteral("40"), 40}, GoToCase{QStringLiteral("abc"), -1},
+                      GoToCase{std::nullopt, -1}),
+    [](const auto& info) {
+        const char* names[] = {"Zero", "AboveTheLast", "Forty", "NotANumber", "Cancelled"};
+        return std::string(names[info.index]);
+    });
 
 TEST_F(GridTest, WordWrapFitsRowHeightsAndKeepsTheCurrentAndTopRows) {
     int defaultHeight = grid->verticalHeader()->defaultSectionSize();

@@ -214,8 +214,10 @@ TEST_P(VersionTest, VcdbPanelWarnsWhenTheFileWasMadeForAnotherVcdb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, VersionTest,
-                         ::testing::Values(VersionCase{"2024-09-27", false},
-                                           VersionCase{"2023-01-01", true}));
+                         ::testing::Values(VersionCase{"2024-09-27", false}, VersionCase{"2023-01-01", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.mismatch ? "Different" : "Same");
+                         });
 
 TEST_F(LoadTest, ASecondLoadSwitchesHideEmptyColumnsOffAndShowsEveryColumn) {
     Open();
