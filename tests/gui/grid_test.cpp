@@ -175,6 +175,11 @@ struct GoToCase {
     int expected;  // -1: the row stays
 };
 
+std::string GoToCaseName(const ::testing::TestParamInfo<GoToCase>& info) {
+    static const char* const kNames[] = {"Zero", "AboveTheLast", "Forty", "NotANumber", "Cancelled"};
+    return kNames[info.index];
+}
+
 class GoToLineTest : public GridTest, public ::testing::WithParamInterface<GoToCase> {};
 
 TEST_P(GoToLineTest, GoesToTheLineWithinTheRows) {
@@ -192,15 +197,12 @@ TEST_P(GoToLineTest, GoesToTheLineWithinTheRows) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, GoToLineTest,
-    ::testing::Values(GoToCase{QStringLiteral("0"), 1}, GoToCase{QStringLiteral("9999"), 65},
-                      GoToCase{QStringLiteral("40"), 40}, GoToCase{QStringLiteral("abc"), -1},
-                      GoToCase{std::nullopt, -1}),
-    [](const auto& info) {
-        const char* names[] = {"Zero", "AboveTheLast", "Forty", "NotANumber", "Cancelled"};
-        return std::string(names[info.index]);
-    });
+INSTANTIATE_TEST_SUITE_P(Answers, GoToLineTest,
+                         ::testing::Values(GoToCase{QStringLiteral("0"), 1},
+                                           GoToCase{QStringLiteral("9999"), 65},
+                                           GoToCase{QStringLiteral("40"), 40},
+                                           GoToCase{QStringLiteral("abc"), -1}, GoToCase{std::nullopt, -1}),
+                         GoToCaseName);
 
 TEST_F(GridTest, WordWrapFitsRowHeightsAndKeepsTheCurrentAndTopRows) {
     int defaultHeight = grid->verticalHeader()->defaultSectionSize();
