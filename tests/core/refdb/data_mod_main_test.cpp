@@ -6,6 +6,9 @@
 #include "core/refdb/access_database.h"
 #include "support/test_support.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace orrindale {
 namespace {
 
@@ -77,6 +80,22 @@ TEST(DataModMainOpen, VersionDatesOfBothLayouts) {
     EXPECT_FALSE(FormatVersionDate(db.GetVCdbVersionDate()).empty());
     EXPECT_FALSE(FormatVersionDate(db.GetPCdbVersionDate()).empty());
     EXPECT_EQ(FormatVersionDate(std::nullopt), "");
+}
+
+// A VCdb whose BaseVehicle table is spelled in other letter case and whose Version table is empty.
+TEST(DataModMainOpen, TableNamesIgnoreCaseAndAnEmptyVersionTableHasNoDate) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "src");
+    dir.Write("src/basevehicle.csv", "BaseVehicleID:long,YearID:long,MakeID:long,ModelID:long\n1,2001,1,1\n");
+    dir.Write("src/Version.csv", "VersionDate:datetime\n");
+    auto mdb = (dir.path() / "odd.mdb").string();
+    std::string command = std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    DataModMain db;
+    db.OpenVCdb(mdb);
+    EXPECT_TRUE(db.VCdbConnected());
+    EXPECT_EQ(db.GetVCdbVersionDate(), std::nullopt);
+    EXPECT_EQ(db.LookupBaseVehicle(1).GetYearText(), "2001");
 }
 
 TEST_F(DataModMainTest, BaseVehicleIsQueriedOnceAndNamesAreRefreshed) {
