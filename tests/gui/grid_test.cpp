@@ -175,6 +175,10 @@ struct GoToCase {
     int expected;  // -1: the row stays
 };
 
+void PrintTo(const GoToCase& c, std::ostream* os) {
+    *os << (c.answer ? "\"" + c.answer->toStdString() + "\"" : std::string("cancelled"));
+}
+
 std::string GoToCaseName(const ::testing::TestParamInfo<GoToCase>& info) {
     static const char* const kNames[] = {"Zero", "AboveTheLast", "Forty", "NotANumber", "Cancelled"};
     return kNames[info.index];

@@ -190,6 +190,8 @@ struct VersionCase {
     bool mismatch;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.fileDate; }
+
 class VersionTest : public LoadTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionTest, VcdbPanelWarnsWhenTheFileWasMadeForAnotherVcdb) {
