@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Fixture(const std::string& name) { return (test::BinaryDir() / "fixtures" / (name + ".mdb")).string(); }
+std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
 
 struct Result {
     int status;

@@ -14,7 +14,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string Fixture(const std::string& name) { return (test::BinaryDir() / "fixtures" / (name + ".mdb")).string(); }
+std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
 
 class ViewCommand : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@ namespace orrindale::test {
 std::filesystem::path FixturesDir() { return ORRINDALE_FIXTURES_DIR; }
 std::filesystem::path SourceDir() { return ORRINDALE_SOURCE_DIR; }
 std::filesystem::path BinaryDir() { return ORRINDALE_BINARY_DIR; }
+std::string FixtureDatabase(const std::string& name) { return (BinaryDir() / "fixtures" / (name + ".mdb")).string(); }
 std::filesystem::path SharedDataDir() { return ORRINDALE_SHARED_DATA_DIR; }
 
 TempDir::TempDir() {

@@ -12,6 +12,8 @@ std::filesystem::path FixturesDir();
 std::filesystem::path SourceDir();
 // The build folder (tools built there, generated databases).
 std::filesystem::path BinaryDir();
+// A fixture database built from tests/fixtures/<name>/ (vcdb, pcdb, vcdb2026, pcdb2026 ...).
+std::string FixtureDatabase(const std::string& name);
 // Access files written by Access itself, kept outside the repository; may be absent.
 std::filesystem::path SharedDataDir();
 

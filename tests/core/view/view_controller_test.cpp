@@ -14,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string Fixture(const std::string& name) { return (test::BinaryDir() / "fixtures" / (name + ".mdb")).string(); }
+std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
 
 // A loaded file decoded through the fixture databases.
 class ViewTest : public ::testing::Test {
