@@ -22,6 +22,7 @@
 #include "core/export/controller_grid_source.h"
 #include "core/export/export_app_grid.h"
 #include "core/export/grid_source.h"
+#include "core/export/package_check.h"
 #include "core/refdb/data_mod_main.h"
 #include "core/view/view_controller.h"
 
@@ -133,6 +134,7 @@ struct Result {
 
 // Runs work in a child process; its wall time, peak resident memory and the output's size.
 Result InChild(const std::function<void()>& work, const std::string& output) {
+    std::fflush(stdout);
     int pipeFd[2];
     if (::pipe(pipeFd) != 0) return {};
     pid_t pid = ::fork();
@@ -146,6 +148,7 @@ Result InChild(const std::function<void()>& work, const std::string& output) {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "error: %s\n", e.what());
         }
+        std::fflush(stdout);
         ssize_t ignored = ::write(pipeFd[1], &seconds, sizeof seconds);
         (void)ignored;
         ::_exit(seconds < 0 ? 1 : 0);
@@ -160,6 +163,11 @@ Result InChild(const std::function<void()>& work, const std::string& output) {
     ::wait4(pid, &status, 0, &usage);
     result.peakKb = usage.ru_maxrss;
     std::error_code ec;
+    if (output.size() > 5 && output.compare(output.size() - 5, 5, ".xlsx") == 0 && result.seconds >= 0) {
+        auto t = std::chrono::steady_clock::now();
+        std::string problem = CheckPackage(output);
+        std::printf("    %-34s %6.2f s %s\n", "(package check alone)", Seconds(t), problem.c_str());
+    }
     result.bytes = static_cast<std::int64_t>(std::filesystem::file_size(output, ec));
     if (ec) result.bytes = -1;
     std::filesystem::remove(output, ec);
@@ -182,6 +190,18 @@ Result Export(GridSource& grid, OutputFormat format, const std::string& file, st
             exporter.SetOutputFormat(format);
             exporter.SetIncludeFingerprint(fingerprint);
             if (sharedLimit >= 0) exporter.SetSharedStringCellLimit(sharedLimit);
+            // Where a workbook's time goes: the row pass, then the library's assembly of the file.
+            auto start = std::chrono::steady_clock::now();
+            std::string phase = "rows";
+            if (format == OutputFormat::Workbook) {
+                exporter.OnProgress = [&](const std::string& text, int position, int) {
+                    if (text == "Saving..." || text == "Finishing..." || position == 0) {
+                        std::printf("    %-34s %6.2f s\n", phase.c_str(), Seconds(start));
+                        start = std::chrono::steady_clock::now();
+                        phase = text == "Saving..." ? "library assembly + package check" : "fsync + rename";
+                    }
+                };
+            }
             exporter.Execute(file);
         },
         file);

@@ -47,6 +47,11 @@ std::string WorkbookCreator() {
     return "Orrindale " + GetVersionText();
 }
 
+std::string TooManyRowsText() {
+    return "a workbook sheet holds at most " + std::to_string(Workbook::kMaxRows - 1) +
+           " rows below its heading; export as comma-separated or tab-delimited text instead";
+}
+
 }  // namespace
 
 std::optional<YearRange> ParseYearRange(std::string_view text) {
@@ -223,9 +228,7 @@ void WriterExcel::WriteHeadings() {
 }
 
 void WriterExcel::WriteRow() {
-    if (row_ >= Workbook::kMaxRows)
-        file_.Fail("a workbook sheet holds at most " + std::to_string(Workbook::kMaxRows - 1) +
-                   " rows below its heading; export as comma-separated or tab-delimited text instead");
+    if (row_ >= Workbook::kMaxRows) file_.Fail(TooManyRowsText());
     unsigned style = rowColour_ != 0 ? Workbook::kRed : 0;
     for (int i = 0; i < headings_.Count(); ++i) {
         const std::string& value = values_[static_cast<std::size_t>(i)];
@@ -291,6 +294,8 @@ bool ExportAppGrid::Execute(const std::string& fileName) {
         std::unique_ptr<WriterBase> writer;
         std::string progressText;
         if (outputFormat_ == OutputFormat::Workbook) {
+            // Every grid row gives at least one output row: a grid too long fails before any work.
+            if (rowCount >= Workbook::kMaxRows) throw ExportFileError(fileName, TooManyRowsText());
             bool sharedStrings = CountWorkbookCells(columns, names, rowCount) <= sharedStringCellLimit_;
             writer = std::make_unique<WriterExcel>(fileName, documentTitle_, sharedStrings, progress);
             progressText = "Preparing...";

@@ -534,6 +534,14 @@ TEST(ExportAppGridWorkbookLimitTest, MoreRowsThanASheetHoldsIsAnError) {
         EXPECT_NE(std::string(e.what()).find("1048575 rows"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
+
+    // A grid longer than a sheet fails before a single cell is read.
+    FakeGrid tall({"App"}, Rows(1048576, std::vector<std::string>{"1"}));
+    ExportAppGrid tallExporter(tall);
+    tallExporter.SetOutputFormat(OutputFormat::Workbook);
+    EXPECT_THROW(tallExporter.Execute(file.string()), ExportFileError);
+    EXPECT_EQ(tall.cellReads, 0);
+    EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
 }
 
 }  // namespace
