@@ -18,7 +18,6 @@ void SetupApplication() {
     QString style = QApplication::style() ? QApplication::style()->name() : QString();
     if (style.isEmpty() || style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ChooseIconTheme();
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {

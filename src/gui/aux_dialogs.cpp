@@ -75,6 +75,11 @@ void HeadersDialog::AddFooters(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) AddLine(line);
 }
 
+void HeadersDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    lstView_->setCurrentItem(nullptr);
+}
+
 // ---- Errors
 
 ErrorsDialog::ErrorsDialog(QWidget* parent) : QDialog(parent), lstErrors_(new QPlainTextEdit(this)) {
@@ -88,7 +93,7 @@ ErrorsDialog::ErrorsDialog(QWidget* parent) : QDialog(parent), lstErrors_(new QP
     lstErrors_->setObjectName(QStringLiteral("lstErrors"));
     lstErrors_->setReadOnly(true);
     lstErrors_->setMinimumSize(100, 100);
-    lstErrors_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lstErrors_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
@@ -178,6 +183,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     rights->setObjectName(QStringLiteral("lblCopyright"));
     rights->setWordWrap(true);
     lblOSInfo_->setObjectName(QStringLiteral("lblOSInfo"));
+    lblOSInfo_->setWordWrap(true);
     lblCacheStats_->setObjectName(QStringLiteral("lblCacheStats"));
     lblCacheStats_->setWordWrap(true);
     lblCacheStats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -206,12 +212,14 @@ AboutDialog::AboutDialog(QWidget* parent)
     top->addLayout(titles, 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(lblOSInfo_, 1);
+    bottom->addStretch(1);
     bottom->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(top);
+    layout->addSpacing(10);
+    layout->addWidget(lblOSInfo_);
     layout->addStretch(1);
     layout->addLayout(bottom);
     layout->addWidget(lblCacheStats_);

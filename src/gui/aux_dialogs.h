@@ -27,6 +27,9 @@ class HeadersDialog : public QDialog {
     void AddFooters(const std::vector<std::string>& lines);
     QTableWidget* List() const { return lstView_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void AddLine(const std::string& line);
     QTableWidget* lstView_;

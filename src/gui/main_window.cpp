@@ -172,6 +172,9 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent) : QMainWi
             [this](int logical, int, int size) {
                 if (size > 0 && logical < static_cast<int>(columnWidths_.size()))
                     columnWidths_[static_cast<std::size_t>(logical)] = size;
+                // A width the user gives is never fitted again.
+                if (!settingWidths_ && size > 0 && logical < static_cast<int>(autoWidth_.size()))
+                    autoWidth_[static_cast<std::size_t>(logical)] = false;
             });
     connect(
         model_, &GridModel::cellError, this,
@@ -303,19 +306,19 @@ void MainWindow::CreateActions() {
     Action("alFind")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     Action("alDefineSort")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
-    Action("alOpenVehicleDatabase")->setIcon(ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
-    Action("alOpenPartTypeDatabase")->setIcon(ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
-    Action("alOpenFileToView")->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
-    Action("alExportGrid")->setIcon(ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton));
-    Action("alExitProgram")->setIcon(ThemeIcon("application-exit", QStyle::SP_DialogCloseButton));
-    Action("alShowDetails")->setIcon(ThemeIcon("text-x-generic", QStyle::SP_FileIcon));
-    Action("alShowHeaders")->setIcon(ThemeIcon("document-properties", QStyle::SP_FileDialogInfoView));
-    Action("alFind")->setIcon(ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView));
-    Action("alGoToLine")->setIcon(ThemeIcon("go-jump", QStyle::SP_ArrowForward));
-    Action("alFilter")->setIcon(FilterIcon(false));
-    Action("alAddFilter")->setIcon(FilterIcon(true));
-    Action("alDefineSort")->setIcon(ThemeIcon("view-sort-ascending", QStyle::SP_TitleBarShadeButton));
-    Action("alAboutBox")->setIcon(ThemeIcon("help-about", QStyle::SP_MessageBoxInformation));
+    Action("alOpenVehicleDatabase")->setIcon(Icon(CommandIcon::Database));
+    Action("alOpenPartTypeDatabase")->setIcon(Icon(CommandIcon::Database));
+    Action("alOpenFileToView")->setIcon(Icon(CommandIcon::Open));
+    Action("alExportGrid")->setIcon(Icon(CommandIcon::Export));
+    Action("alExitProgram")->setIcon(Icon(CommandIcon::Exit));
+    Action("alShowDetails")->setIcon(Icon(CommandIcon::Details));
+    Action("alShowHeaders")->setIcon(Icon(CommandIcon::Headers));
+    Action("alFind")->setIcon(Icon(CommandIcon::Find));
+    Action("alGoToLine")->setIcon(Icon(CommandIcon::GoTo));
+    Action("alFilter")->setIcon(Icon(CommandIcon::Filter));
+    Action("alAddFilter")->setIcon(Icon(CommandIcon::AddFilter));
+    Action("alDefineSort")->setIcon(Icon(CommandIcon::Sort));
+    Action("alAboutBox")->setIcon(Icon(CommandIcon::About));
     // Every command is reached through the window, wherever the focus is in it.
     for (QAction* action : findChildren<QAction*>()) addAction(action);
 }
@@ -620,21 +623,64 @@ void MainWindow::SetupGridColumns() {
     int top = grid_->TopRow();
     int current = grid_->CurrentDataRow();
     model_->ResetColumns();
+    ApplyGridFont(ToQ(settings_->FontName()), settings_->FontSize());
     int columns = controller_->ColumnCount();
     columnWidths_.assign(static_cast<std::size_t>(columns), 0);
+    autoWidth_.assign(static_cast<std::size_t>(columns), false);
+    settingWidths_ = true;
     for (int i = 1; i <= columns; ++i) {
-        int width = settings_->GetSavedWidth(controller_->GetColumnHeading(i));
+        std::string heading = controller_->GetColumnHeading(i);
+        int width = settings_->GetSavedWidth(heading);
+        if (!HasSavedWidth(heading)) {
+            // Never sized by the user: wide enough for the heading now, fitted to the first rows
+            // once there are rows.
+            width = HeadingWidth(i);
+            autoWidth_[static_cast<std::size_t>(i - 1)] = true;
+        }
         columnWidths_[static_cast<std::size_t>(i - 1)] = width;
         grid_->setColumnWidth(i - 1, width);
     }
+    settingWidths_ = false;
     grid_->ResetColumnPositions();
     grid_->SetFrozenColumns(1);
-    ApplyGridFont(ToQ(settings_->FontName()), settings_->FontSize());
+    FitAutoWidths();
     // The rows keep their order, but the sort of the old columns no longer names these columns.
     sortDefinition_ = SortDefinition(controller_->ColumnHeadings());
     provider_->SortCols.clear();
     if (current > 0) grid_->SetCurrentDataRow(current);
     if (top > 0) grid_->SetTopRow(top);
+}
+
+bool MainWindow::HasSavedWidth(const std::string& heading) const {
+    const nlohmann::json& doc = settings_->File().Json();
+    auto widths = doc.find("SavedWidths");
+    if (widths == doc.end() || !widths->is_object()) return false;
+    auto width = widths->find(AppSettingsClass::SavedWidthName(heading));
+    return width != widths->end() && width->is_number_integer() && width->get<long long>() > 0;
+}
+
+int MainWindow::HeadingWidth(int column) const {
+    QFontMetrics metrics(grid_->horizontalHeader()->font());
+    int text = metrics.horizontalAdvance(ToQ(controller_->GetColumnHeading(column)));
+    return std::max(AppSettingsClass::kDefaultColumnWidth, text + 28);
+}
+
+void MainWindow::FitAutoWidths() {
+    int rows = std::min(model_->rowCount(), 200);
+    if (rows == 0) return;
+    QFontMetrics metrics(grid_->font());
+    settingWidths_ = true;
+    for (int c = 0; c < static_cast<int>(autoWidth_.size()); ++c) {
+        if (!autoWidth_[static_cast<std::size_t>(c)]) continue;
+        int width = HeadingWidth(c + 1);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, metrics.horizontalAdvance(model_->CellText(r, c)) + 14);
+        width = std::min(width, 320);
+        if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, width);
+        columnWidths_[static_cast<std::size_t>(c)] = width;
+        autoWidth_[static_cast<std::size_t>(c)] = false;
+    }
+    settingWidths_ = false;
 }
 
 void MainWindow::ApplyGridFont(const QString& name, int size) {
@@ -931,6 +977,8 @@ void MainWindow::OnLoadProgress(int percent, int count, bool first) {
         bool noRows = model_->rowCount() == 0;
         model_->SetRowCount(publishedRows_);
         if (noRows) grid_->SetCurrentDataRow(1);
+        // Columns never sized are fitted once the first hundred rows are there.
+        if (publishedRows_ >= 100) FitAutoWidths();
     }
     status_->SetPanelText(3, LoadingText(first ? 0 : percent));
     UpdateRowCountPanel();
@@ -979,6 +1027,7 @@ void MainWindow::OnLoadFinished(std::exception_ptr error) {
     controller_->ResetColumnData();
     model_->SetRowCount(provider_->Count());
     if (grid_->CurrentDataRow() == 0 && model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
+    FitAutoWidths();
     versionMismatch_ = vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
     UpdateVersionPanel();
     EndLoadCursor();

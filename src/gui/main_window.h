@@ -128,6 +128,9 @@ class MainWindow : public QMainWindow {
     void SetupGridColumns();
     void StoreColumnWidths();
     void ApplyGridFont(const QString& name, int size);
+    bool HasSavedWidth(const std::string& heading) const;
+    int HeadingWidth(int column) const;
+    void FitAutoWidths();
     void ApplyHideEmptyColumns();
     void ShowSortIndicators(const SortColumns& columns, bool moveColumns);
     int GetSelectedColumns(std::vector<bool>& cols) const;
@@ -176,6 +179,8 @@ class MainWindow : public QMainWindow {
     bool activated_ = false;
     bool savedOnExit_ = false;
     std::vector<int> columnWidths_;  // last width of each column while shown
+    std::vector<bool> autoWidth_;    // columns never given a width: fitted to the first rows
+    bool settingWidths_ = false;
 
     // Load state. The loader thread touches only the provider and the loader* fields.
     std::thread loadThread_;
