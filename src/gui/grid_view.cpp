@@ -11,7 +11,20 @@ namespace orrindale::gui {
 
 namespace {
 
+// Rows are selected whole; a focus frame around one cell would only distract.
+class RowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 void SetListBoxMode(QTableView* view) {
+    view->setItemDelegate(new RowDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -33,7 +46,10 @@ void SetListBoxMode(QTableView* view) {
 
 GridView::GridView(QWidget* parent) : QTableView(parent), frozen_(new QTableView(this)) {
     SetListBoxMode(this);
-    verticalHeader()->hide();
+    // Line numbers at the left; a row's lower border there resizes that row.
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionsClickable(false);
     frozen_->setObjectName(QStringLiteral("grdViewFrozen"));
     SetListBoxMode(frozen_);
     frozen_->verticalHeader()->hide();

@@ -586,7 +586,7 @@ void MainWindow::alAboutBoxExecute() {
     AboutDialog about(this);
     about.SetPool(loading_ ? nullptr : &provider_->Pool());
     about.SetCacheStats(dataModule_->GetCacheStats());
-    about.SetLoadTime(provider_->LoadTime());
+    about.SetLoadTime(loading_ ? 0.0 : provider_->LoadTime());
     about.exec();
 }
 
