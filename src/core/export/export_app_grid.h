@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/export/output_file.h"
+#include "core/util/output_file.h"
 #include "core/export/output_format.h"
 
 namespace orrindale {

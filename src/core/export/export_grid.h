@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/export/output_file.h"
+#include "core/util/output_file.h"
 
 namespace orrindale {
 

@@ -5,7 +5,7 @@
 
 #include <xlsxwriter.h>
 
-#include "core/export/output_file.h"
+#include "core/util/output_file.h"
 #include "core/export/package_check.h"
 
 namespace orrindale {

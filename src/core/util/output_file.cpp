@@ -1,4 +1,4 @@
-#include "core/export/output_file.h"
+#include "core/util/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +29,7 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string fileName, WriteFunction writeChunk)
+OutputFile::OutputFile(std::string fileName, WriteFunction writeChunk, unsigned newFileMode)
     : fileName_(std::move(fileName)), writeChunk_(std::move(writeChunk)) {
     if (fileName_.empty()) Fail("no file name was given");
     const std::filesystem::path target = ResolveTarget(fileName_);
@@ -47,7 +47,7 @@ OutputFile::OutputFile(std::string fileName, WriteFunction writeChunk)
         char suffix[17];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
         std::string name = (folder / ("." + target.filename().string() + ".tmp-" + suffix)).string();
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(newFileMode));
         if (fd_ >= 0)
             tempName_ = std::move(name);
         else if (errno != EEXIST)
@@ -109,6 +109,20 @@ void OutputFile::Commit() {
     if (::close(fd) != 0) Fail(ErrnoText(errno));
     if (::rename(tempName_.c_str(), target_.c_str()) != 0) Fail(ErrnoText(errno));
     tempName_.clear();
+
+    // Make the rename itself durable; a failure here does not undo a complete write.
+    std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view text, const WriteFunction& writeChunk) {
+    OutputFile file(path, writeChunk, 0600);
+    file.Write(text);
+    file.Commit();
 }
 
 void OutputFile::Discard() noexcept {

@@ -10,36 +10,43 @@
 
 namespace orrindale {
 
-// An export that could not be written; the message names the file and the reason.
-class ExportFileError : public std::runtime_error {
+// A file that could not be written; the message names the file and the reason.
+class FileWriteError : public std::runtime_error {
   public:
-    ExportFileError(const std::string& fileName, const std::string& reason)
-        : std::runtime_error("Cannot write the file \"" + fileName + "\": " + reason), fileName_(fileName) {}
+    FileWriteError(const std::string& fileName, const std::string& reason)
+        : std::runtime_error("Cannot write the file \"" + fileName + "\": " + reason),
+          fileName_(fileName),
+          reason_(reason) {}
     const std::string& FileName() const { return fileName_; }
+    const std::string& Reason() const { return reason_; }
 
   private:
     std::string fileName_;
+    std::string reason_;
 };
+// What exports raise when their file cannot be written.
+using ExportFileError = FileWriteError;
 
 // Writes one chunk of bytes to an open file descriptor, like ::write: the number of bytes
 // written, or -1 with errno set. Tests put a failing one in place to stop a write midway.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 
-// The file an export is written to. The bytes go to a temporary file in the target's folder,
+// A file written whole or not at all (exports, settings, pivot definitions). The bytes go to a temporary file in the target's folder,
 // which replaces the target only when Commit succeeds; a failure or an abandoned export removes
 // it, so no file that looks complete is ever left half written, and an existing file stays as
 // it was until the new one is whole. When the target is a symbolic link, the file it points to
 // is replaced; a replaced file keeps its permissions.
 class OutputFile {
   public:
-    // Creates the temporary file; throws ExportFileError naming fileName when that fails or
-    // fileName is a folder. writeChunk empty means ::write.
-    explicit OutputFile(std::string fileName, WriteFunction writeChunk = {});
+    // Creates the temporary file; throws FileWriteError naming fileName when that fails or
+    // fileName is a folder. writeChunk empty means ::write. A file that does not exist yet is
+    // created with newFileMode (less the umask); one that exists keeps its permissions.
+    explicit OutputFile(std::string fileName, WriteFunction writeChunk = {}, unsigned newFileMode = 0666);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Buffered write; throws ExportFileError on failure.
+    // Buffered write; throws FileWriteError on failure.
     void Write(std::string_view bytes);
     // Closes the descriptor so that another writer (the workbook library) can fill TempName.
     void Release();
@@ -50,7 +57,7 @@ class OutputFile {
 
     const std::string& FileName() const { return fileName_; }
     const std::string& TempName() const { return tempName_; }
-    [[noreturn]] void Fail(const std::string& reason) const { throw ExportFileError(fileName_, reason); }
+    [[noreturn]] void Fail(const std::string& reason) const { throw FileWriteError(fileName_, reason); }
 
   private:
     void Flush();
@@ -62,5 +69,10 @@ class OutputFile {
     int fd_ = -1;
     std::string buffer_;
 };
+
+// Replaces the file at path with text through an OutputFile: a crash or a failure at any moment
+// leaves either the old file or the complete new one. A new file is readable and writable by
+// its owner only. Throws FileWriteError naming path and the reason.
+void WriteFileAtomically(const std::string& path, std::string_view text, const WriteFunction& writeChunk = {});
 
 }  // namespace orrindale
