@@ -609,11 +609,10 @@ void MainWindow::ShowErrors() {
 // ---------------------------------------------------------------------------------------------
 
 void MainWindow::StoreColumnWidths() {
-    int columns = std::min<int>(controller_->ColumnCount(), static_cast<int>(columnWidths_.size()));
-    for (int i = 1; i <= columns; ++i) {
-        int width = columnWidths_[static_cast<std::size_t>(i - 1)];
-        if (width > 0) settings_->SetSavedWidth(controller_->GetColumnHeading(i), width);
-    }
+    // The headings of the columns shown, not of the controller's layout: a change of view mode
+    // switches the layout before the grid's columns follow.
+    for (std::size_t i = 0; i < columnWidths_.size() && i < columnHeadings_.size(); ++i)
+        if (columnWidths_[i] > 0) settings_->SetSavedWidth(columnHeadings_[i], columnWidths_[i]);
 }
 
 void MainWindow::SetupGridColumns() {
@@ -626,6 +625,7 @@ void MainWindow::SetupGridColumns() {
     ApplyGridFont(ToQ(settings_->FontName()), settings_->FontSize());
     int columns = controller_->ColumnCount();
     columnWidths_.assign(static_cast<std::size_t>(columns), 0);
+    columnHeadings_ = controller_->ColumnHeadings();
     autoWidth_.assign(static_cast<std::size_t>(columns), false);
     settingWidths_ = true;
     for (int i = 1; i <= columns; ++i) {

@@ -178,8 +178,9 @@ class MainWindow : public QMainWindow {
     QString startupNotice_;
     bool activated_ = false;
     bool savedOnExit_ = false;
-    std::vector<int> columnWidths_;  // last width of each column while shown
-    std::vector<bool> autoWidth_;    // columns never given a width: fitted to the first rows
+    std::vector<int> columnWidths_;            // last width of each column while shown
+    std::vector<std::string> columnHeadings_;  // headings of the grid's columns
+    std::vector<bool> autoWidth_;              // columns never given a width: fitted to the first rows
     bool settingWidths_ = false;
 
     // Load state. The loader thread touches only the provider and the loader* fields.

@@ -237,18 +237,28 @@ TEST_F(GridTest, SeparateColumnsTwiceReturnsToTheFirstLayoutWithTheWidthsGiven) 
     int columns = model->columnCount();
     grid->setColumnWidth(Column("Make"), 123);
     grid->setColumnWidth(Column("Attributes"), 77);
+    int attributes = Column("Attributes");
     Trigger("alSeparateColumns");
     EXPECT_TRUE(window->Action("alSeparateColumns")->isChecked());
     EXPECT_NE(model->columnCount(), columns);
     EXPECT_EQ(grid->columnWidth(Column("Make")), 123) << "a heading keeps its width in the other layout";
     EXPECT_EQ(window->CurrentSortDefinition().Available().size(),
               static_cast<std::size_t>(model->columnCount()));
+    // The column now where Attributes was is another column, with a width of its own.
+    QString other = model->headerData(attributes, Qt::Horizontal).toString();
+    ASSERT_NE(other.toStdString(), "Attributes");
+    EXPECT_NE(grid->columnWidth(attributes), 77);
+    grid->setColumnWidth(attributes, 88);
+
     Trigger("alSeparateColumns");
     EXPECT_FALSE(window->Action("alSeparateColumns")->isChecked());
     EXPECT_EQ(model->columnCount(), columns);
     EXPECT_EQ(grid->columnWidth(Column("Make")), 123);
     EXPECT_EQ(grid->columnWidth(Column("Attributes")), 77);
     EXPECT_EQ(model->rowCount(), 65);
+
+    Trigger("alSeparateColumns");
+    EXPECT_EQ(grid->columnWidth(Column(other.toUtf8().constData())), 88);
 }
 
 TEST_F(GridTest, HideEmptyColumnsHidesExactlyTheColumnsWithoutText) {

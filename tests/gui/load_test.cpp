@@ -190,7 +190,9 @@ struct VersionCase {
     bool mismatch;
 };
 
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.fileDate; }
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.fileDate;
+}
 
 class VersionTest : public LoadTest, public ::testing::WithParamInterface<VersionCase> {};
 
