@@ -118,6 +118,45 @@ char32_t FoldCodePoint(char32_t cp) {
     return cp;
 }
 
+// Simple upper-casing of the same scripts (the inverse of FoldCodePoint).
+char32_t UpperCodePoint(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 0x20 : cp;
+    if (cp < 0x100) {
+        if (cp == 0xFF) return 0x178;
+        return (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) ? cp - 0x20 : cp;
+    }
+    if (cp < 0x180) {  // Latin Extended-A
+        // The dotless i stays: its capital I would fold to another letter.
+        if (cp == 0x130 || cp == 0x131 || cp == 0x138 || cp == 0x149 || cp == 0x178) return cp;
+        if (cp == 0x17F) return 'S';
+        if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return Even(cp) ? cp - 1 : cp;
+        return Even(cp) ? cp : cp - 1;
+    }
+    if (cp >= 0x370 && cp < 0x400) {  // Greek
+        if (cp == 0x3AC) return 0x386;
+        if (cp >= 0x3AD && cp <= 0x3AF) return cp - 0x25;
+        if (cp == 0x3CC) return 0x38C;
+        if (cp == 0x3CD || cp == 0x3CE) return cp - 0x3F;
+        if (cp == 0x3C2) return 0x3A3;
+        if (cp >= 0x3B1 && cp <= 0x3CB) return cp - 0x20;
+        return cp;
+    }
+    if (cp >= 0x400 && cp < 0x530) {  // Cyrillic and Cyrillic Supplement
+        if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;
+        if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;
+        if ((cp >= 0x460 && cp <= 0x481) || (cp >= 0x48A && cp <= 0x4BF) || cp >= 0x4D0)
+            return Even(cp) ? cp : cp - 1;
+        if (cp == 0x4CF) return 0x4C0;
+        if (cp >= 0x4C1 && cp <= 0x4CE) return Even(cp) ? cp - 1 : cp;
+        return cp;
+    }
+    if (cp >= 0x1E00 && cp <= 0x1EFF) {  // Latin Extended Additional
+        if (cp <= 0x1E95 || cp >= 0x1EA0) return Even(cp) ? cp : cp - 1;
+        return cp;
+    }
+    return cp;
+}
+
 // Base letter of each folded code point U+00C0..U+017F: the letter without its accent (and
 // without its stroke for đ, ħ, ł, ŀ, ø, ŧ, ı). Ligatures, ð, þ, ß and the signs × and ÷ keep
 // their own code point.
@@ -189,6 +228,27 @@ std::string FoldCase(std::string_view text) {
             AppendUtf8(out, folded);
         }
     });
+    return out;
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    if (IsAsciiOnly(text)) {
+        for (char c : text) out += AsciiUpper(c);
+        return out;
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            out += text[i++];
+        } else {
+            AppendUtf8(out, UpperCodePoint(cp));
+            i += len;
+        }
+    }
     return out;
 }
 
