@@ -1,0 +1,814 @@
+#include "core/reports/pivot_report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "core/aces/element_table.h"
+#include "core/aces/md5.h"
+#include "core/export/export_grid.h"
+#include "core/settings/atomic_file.h"
+#include "core/util/text_compare.h"
+#include "core/util/text_util.h"
+#include "core/view/view_config.h"
+#include "core/view/view_controller.h"
+
+namespace orrindale {
+
+using pivot::AppRecObj;
+using pivot::PartObject;
+using pivot::TextId;
+
+namespace {
+
+constexpr ElementKind kBodyType = 13;
+
+// What each leading cell shows.
+enum class Lead : std::uint8_t {
+    Make,
+    Model,
+    Years,
+    Engine,
+    SubModel,
+    BodyType,
+    Region,
+    Notes,
+    Position,
+    PartType,
+    MfrLabel,
+    AssetName
+};
+
+void LowerAscii(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+}
+
+std::string_view Nz(std::string_view text) {
+    return text.empty() ? std::string_view(" ") : text;
+}
+
+// The fitment key of a set of fitment texts (see AppRecObj::GetFitmentKey).
+std::string MakeFitmentKey(std::string_view engine, std::string_view position, std::string_view partType,
+                           std::string_view subModel, std::string_view bodyType, std::string_view region,
+                           std::string_view mfrLabel, std::string_view assetName,
+                           const std::vector<std::string>& items, bool engineFirst) {
+    std::string prefix(engineFirst ? Nz(partType) : Nz(engine));
+    prefix += Nz(position);
+    std::string body;
+    body.reserve(subModel.size() + bodyType.size() + region.size() + partType.size() + mfrLabel.size() +
+                 assetName.size() + 16 * items.size());
+    body.append(subModel).append(bodyType).append(region);
+    if (!engineFirst) body.append(partType);
+    body.append(mfrLabel).append(assetName);
+    body += SortedDelimitedText(items);
+    LowerAscii(prefix);
+    LowerAscii(body);
+    if (body.size() > 32) return prefix + MD5Hex(body);
+    return prefix + body;
+}
+
+void HexToBytes(std::string_view hex, unsigned char* out) {
+    auto nibble = [](char c) {
+        return static_cast<unsigned char>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    };
+    for (std::size_t i = 0; i + 1 < hex.size() && i / 2 < 16; i += 2)
+        out[i / 2] = static_cast<unsigned char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
+}
+
+// Stored lists are sequences of unsigned variable-length integers.
+void PutVarint(std::string& out, std::uint32_t value) {
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+std::uint32_t GetVarint(std::string_view bytes, std::size_t& pos) {
+    std::uint32_t value = 0;
+    int shift = 0;
+    while (pos < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[pos++]);
+        value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+        if ((b & 0x80) == 0) break;
+        shift += 7;
+    }
+    return value;
+}
+
+std::uint32_t DescriptorBuckets(int rows) {
+    // About one bucket per application, odd so that the modulo spreads the hash.
+    const auto n = static_cast<std::uint32_t>(std::max(rows, 1021));
+    return n | 1u;
+}
+
+bool ParseYear(std::string_view text, int& year) {
+    constexpr int kInvalid = std::numeric_limits<int>::min();
+    const int value = TextToIntDef(TrimBlanks(text), kInvalid);
+    if (value == kInvalid || value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max())
+        return false;
+    year = value;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Values of an application
+
+namespace pivot {
+
+void FootNoteList::Add(std::string_view text) {
+    if (TrimBlanks(text).empty()) return;
+    std::string key = PartSortKey(text);
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), key,
+                         [](const Entry& e, const std::string& k) { return CompareTextAscii(e.key, k) < 0; });
+    if (it != entries_.end() && CompareTextAscii(it->key, key) == 0) return;
+    entries_.insert(it, Entry{std::move(key), std::string(text)});
+}
+
+std::vector<std::string> FootNoteList::Texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(entries_.size());
+    for (const auto& e : entries_) texts.push_back(e.text);
+    return texts;
+}
+
+void AppRecObj::CopyFrom(const AppRecObj& other) {
+    Make = other.Make;
+    Model = other.Model;
+    Years = other.Years;
+    Engine = other.Engine;
+    SubModel = other.SubModel;
+    BodyType = other.BodyType;
+    Region = other.Region;
+    AssetName = other.AssetName;
+    Items = other.Items;
+    Qty = other.Qty;
+    Position = other.Position;
+    PartType = other.PartType;
+    Brand = other.Brand;
+    PartNumber = other.PartNumber;
+    MfrLabel = other.MfrLabel;
+    Part.ColumnIndex = 0;
+    Part.PartNumber.clear();
+    Part.QtyText.clear();
+    Part.Footnotes.Clear();
+    Part.Unassigned = false;
+    Assigned = other.Assigned;
+}
+
+std::string AppRecObj::GetFitmentKey(bool engineFirst) const {
+    std::vector<std::string> texts;
+    texts.reserve(Items.size());
+    for (const auto& item : Items) texts.push_back(item.Text);
+    return MakeFitmentKey(Engine, Position, PartType, SubModel, BodyType, Region, MfrLabel, AssetName, texts,
+                          engineFirst);
+}
+
+void YearRange(std::string_view years, int& minYear, int& maxYear) {
+    const std::size_t dash = years.find('-');
+    int a = 0, b = 0;
+    bool valid;
+    if (dash == std::string_view::npos || dash == 0) {
+        valid = ParseYear(years, a);
+        b = a;
+    } else {
+        valid = ParseYear(years.substr(dash + 1, 25), a) && ParseYear(years.substr(0, dash), b);
+    }
+    if (!valid) a = b = 0;
+    minYear = std::min(a, b);
+    maxYear = std::max(a, b);
+}
+
+std::string FormatQuantity(std::string_view format, std::string_view qty) {
+    std::string out;
+    out.reserve(format.size() + qty.size());
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            out += qty;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace pivot
+
+// ---------------------------------------------------------------------------------------------
+// ReportRow
+
+std::string ReportRow::GetCell(int index) const {
+    return report_->CellOf(report_->rows_[index_], index);
+}
+
+std::vector<std::string> ReportRow::Cells() const {
+    std::vector<std::string> cells;
+    cells.reserve(static_cast<std::size_t>(report_->HeadingCount()));
+    for (int i = 0; i < report_->HeadingCount(); ++i) cells.push_back(GetCell(i));
+    return cells;
+}
+
+bool ReportRow::HasUnassigned() const {
+    return report_->rows_[index_].HasUnassigned;
+}
+
+bool ReportRow::IsCollision(int index) const {
+    const auto cells = CollisionCells();
+    return std::find(cells.begin(), cells.end(), index) != cells.end();
+}
+
+std::vector<int> ReportRow::CollisionCells() const {
+    return report_->CollisionCellsOf(report_->rows_[index_]);
+}
+
+int ReportRow::CollisionCount() const {
+    return static_cast<int>(report_->rows_[index_].CollisionCount);
+}
+
+// ---------------------------------------------------------------------------------------------
+// PivotReport
+
+PivotReport::ViewModeGuard::ViewModeGuard(ViewController& controller)
+    : controller_(controller), savedMode_(controller.ViewMode()) {
+    controller_.SetViewMode(ViewConfig::kReport);
+}
+
+PivotReport::ViewModeGuard::~ViewModeGuard() {
+    try {
+        if (controller_.ViewMode() != savedMode_) controller_.SetViewMode(savedMode_);
+    } catch (...) {
+        // A mode that was valid before cannot fail; nothing may escape a destructor.
+    }
+}
+
+bool PivotReport::NameLess::operator()(TextId a, TextId b) const {
+    return a != b && CompareTextIgnoreCase(pool->Text(a), pool->Text(b)) < 0;
+}
+
+PivotReport::PivotReport(ViewController& controller, const std::string& definitionFile)
+    : controller_(controller),
+      viewMode_(controller),
+      lists_(DescriptorBuckets(controller.RowCount())),
+      makes_(NameLess{&pool_}) {
+    definition_.LoadFromFile(definitionFile);
+    BuildHeadings(definitionFile);
+    colMake_ = controller_.ColumnOfElement(ek::Make);
+    colModel_ = controller_.ColumnOfElement(ek::Model);
+    colYears_ = controller_.ColumnOfElement(ek::Years);
+    colEngine_ = controller_.ColumnOfElement(ek::EngineBase);
+    colSubModel_ = controller_.ColumnOfElement(ek::SubModel);
+    colBodyType_ = controller_.ColumnOfElement(kBodyType);
+    colRegion_ = controller_.ColumnOfElement(ek::Region);
+    colQty_ = controller_.ColumnOfElement(ek::Qty);
+    colPosition_ = controller_.ColumnOfElement(ek::Position);
+    colPartType_ = controller_.ColumnOfElement(ek::PartType);
+    colBrand_ = controller_.ColumnOfElement(ek::BrandAAIAID);
+    colPart_ = controller_.ColumnOfElement(ek::Part);
+    colMfrLabel_ = controller_.ColumnOfElement(ek::MfrLabel);
+    colAssetName_ = controller_.ColumnOfElement(ek::AssetName);
+}
+
+PivotReport::~PivotReport() = default;
+
+namespace {
+// The leading cells of the current definition, in heading order.
+std::vector<Lead> LeadingCells(const DocumentClass& d) {
+    std::vector<Lead> lead = {Lead::Make, Lead::Model, Lead::Years, Lead::Engine};
+    if (d.SeparateSubModel) lead.push_back(Lead::SubModel);
+    if (d.SeparateBodyType) lead.push_back(Lead::BodyType);
+    if (d.SeparateRegion) lead.push_back(Lead::Region);
+    lead.insert(lead.end(), {Lead::Notes, Lead::Position, Lead::PartType, Lead::MfrLabel});
+    if (d.IncludeAssetName) lead.push_back(Lead::AssetName);
+    return lead;
+}
+
+const char* LeadHeading(Lead lead) {
+    static constexpr const char* kNames[] = {"Make",     "Model",    "Years",    "Engine",
+                                             "SubModel", "BodyType", "Region",   "Notes",
+                                             "Position", "PartType", "MfrLabel", "AssetName"};
+    return kNames[static_cast<int>(lead)];
+}
+}  // namespace
+
+void PivotReport::BuildHeadings(const std::string& definitionFile) {
+    const std::vector<Lead> lead = LeadingCells(definition_);
+    const std::size_t count =
+        lead.size() + definition_.PartColumns.size() + (definition_.CatchallCol ? 1 : 0);
+    if (count > static_cast<std::size_t>(kMaxHeadings)) {
+        throw PivotReportError("The pivot definition \"" + definitionFile + "\" needs " +
+                               std::to_string(count) + " report columns; a report can have at most " +
+                               std::to_string(kMaxHeadings) + ".");
+    }
+    for (Lead l : lead) {
+        headings_.emplace_back(LeadHeading(l));
+        leading_.push_back(static_cast<std::uint8_t>(l));
+    }
+    firstPartCell_ = static_cast<int>(lead.size());
+    for (const PartColumn& column : definition_.PartColumns) headings_.push_back(column.Name);
+    if (definition_.CatchallCol) headings_.emplace_back("Unassigned");
+}
+
+void PivotReport::Execute() {
+    if (executed_) return;
+    executed_ = true;
+    GatherApplications();
+    BuildRows();
+}
+
+ReportRow PivotReport::GetRow(int index) const {
+    if (index < 0 || index >= RowCount())
+        throw std::out_of_range("Pivot report row out of bounds (" + std::to_string(index) + ")");
+    return ReportRow(*this, static_cast<std::size_t>(index));
+}
+
+void PivotReport::SaveFootnotes(const std::string& fileName) const {
+    std::string text;
+    for (const std::string& line : GetFootnoteTable()) text += line + "\r\n";
+    WriteFileAtomically(fileName, text);
+}
+
+// ---- gathering ------------------------------------------------------------------------------
+
+void PivotReport::GatherApplications() {
+    const int rows = controller_.RowCount();
+    std::size_t buckets = 1024;
+    while (buckets < 2 * static_cast<std::size_t>(rows)) buckets <<= 1;
+    indexBuckets_.assign(buckets, 0);
+    indexNodes_ = std::make_unique<ChunkedStore<IndexNode, 14>>();
+
+    for (int i = 0; i < rows; ++i) {
+        // A make of "0" marks a row that is not a vehicle application: it is skipped entirely.
+        if (colMake_ > 0 && controller_.GetCellText(i, colMake_) == "0") continue;
+        ReadCurrentApp(i);
+        for (std::size_t j = 0; j < definition_.PartColumns.size(); ++j) {
+            workApp_.CopyFrom(currentApp_);
+            if (MatchColumn(definition_.PartColumns[j], static_cast<int>(j))) {
+                AddApplication(workApp_);
+                currentApp_.Assigned = true;
+            }
+        }
+        AddUnassigned();
+        if (i % 50 == 0 && OnProgress && !OnProgress(ProgressPercent(i, rows))) break;
+    }
+}
+
+void PivotReport::ReadCurrentApp(int row) {
+    auto cell = [&](int col, std::string& into) {
+        if (col > 0)
+            into = controller_.GetCellText(row, col);
+        else
+            into.clear();
+    };
+    AppRecObj& app = currentApp_;
+    cell(colMake_, app.Make);
+    cell(colModel_, app.Model);
+    cell(colYears_, app.Years);
+    cell(colEngine_, app.Engine);
+    cell(colSubModel_, app.SubModel);
+    cell(colBodyType_, app.BodyType);
+    cell(colRegion_, app.Region);
+    cell(colAssetName_, app.AssetName);
+    cell(colQty_, app.Qty);
+    cell(colPosition_, app.Position);
+    cell(colPartType_, app.PartType);
+    cell(colBrand_, app.Brand);
+    cell(colPart_, app.PartNumber);
+    cell(colMfrLabel_, app.MfrLabel);
+    const auto& items = controller_.GetRow(row).Items();
+    app.Items.resize(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        app.Items[k].Text = items[k].text;
+        app.Items[k].Kind = items[k].splitKind;
+    }
+    app.Part = pivot::WorkPart{};
+    app.Assigned = false;
+}
+
+bool PivotReport::MatchColumn(const PartColumn& column, int j) {
+    AppRecObj& app = workApp_;
+    if (!column.Enabled) return false;
+    if (!column.BrandMatches(app.Brand)) return false;
+    if (!column.PartTypes.IsEmpty()) {
+        const PartSelector* s = column.PartTypes.FindSelector(app.PartType);
+        if (!s) return false;
+        // "*" takes every part type and leaves it as it is.
+        if (s->Name != "*") {
+            app.PartType = std::string(TrimBlanks(s->Stub));
+            app.Part.Footnotes.Add(s->PartFN);
+        }
+    }
+    if (!column.Positions.IsEmpty()) {
+        const PartSelector* s = column.Positions.FindSelector(app.Position);
+        if (!s) return false;
+        app.Position = std::string(TrimBlanks(s->Stub));
+        app.Part.Footnotes.Add(s->PartFN);
+    }
+    if (!column.MfrLabels.IsEmpty()) {
+        const PartSelector* s = column.MfrLabels.MatchSelector(app.MfrLabel);
+        if (!s) return false;
+        app.MfrLabel = std::string(TrimBlanks(s->Stub));
+        app.Part.Footnotes.Add(s->PartFN);
+    }
+    if (!column.ApplNotes.IsEmpty()) {
+        for (std::size_t k = app.Items.size(); k-- > 0;) {
+            if (app.Items[k].Kind != 1) continue;
+            const PartSelector* s = column.ApplNotes.MatchSelector(app.Items[k].Text);
+            if (!s) continue;
+            if (!s->Stub.empty())
+                app.Items[k].Text = s->Stub;
+            else
+                app.Items.erase(app.Items.begin() + static_cast<std::ptrdiff_t>(k));
+            if (!s->PartFN.empty()) app.Part.Footnotes.Add(s->PartFN);
+        }
+    }
+    app.Part.ColumnIndex = j;
+    app.Part.PartNumber = app.PartNumber;
+    app.Part.QtyText =
+        app.Qty == column.DefaultQty ? std::string() : pivot::FormatQuantity(column.QtyFormat, app.Qty);
+    return true;
+}
+
+void PivotReport::AddUnassigned() {
+    if (currentApp_.Assigned) return;
+    ++unassignedCount_;
+    if (!definition_.CatchallCol) return;
+    currentApp_.Part = pivot::WorkPart{};
+    currentApp_.Part.ColumnIndex = static_cast<int>(definition_.PartColumns.size());
+    currentApp_.Part.PartNumber = currentApp_.PartNumber;
+    currentApp_.Part.Unassigned = true;
+    AddApplication(currentApp_);
+}
+
+std::uint32_t PivotReport::StoreList(const std::string& bytes) {
+    return lists_.AddOrSet(bytes, 0);
+}
+
+std::uint32_t PivotReport::StoreFootnotes(const pivot::FootNoteList& list) {
+    if (list.Empty()) return 0;
+    std::string bytes;
+    for (const std::string& text : list.Texts()) PutVarint(bytes, Intern(text));
+    return StoreList(bytes);
+}
+
+std::vector<TextId> PivotReport::Footnotes(std::uint32_t list) const {
+    std::vector<TextId> ids;
+    if (list == 0) return ids;
+    const std::string_view bytes = lists_.Key(list);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) ids.push_back(GetVarint(bytes, pos));
+    return ids;
+}
+
+std::string PivotReport::FootnotesText(std::uint32_t list) const {
+    std::string text;
+    bool first = true;
+    for (TextId id : Footnotes(list)) {
+        if (!first) text += ' ';
+        text += Text(id);
+        first = false;
+    }
+    return text;
+}
+
+std::uint32_t PivotReport::StoreDescriptor(const AppRecObj& app) {
+    std::string bytes;
+    for (const std::string* t : {&app.Engine, &app.SubModel, &app.BodyType, &app.Region, &app.PartType,
+                                 &app.Position, &app.MfrLabel, &app.AssetName})
+        PutVarint(bytes, Intern(*t));
+    PutVarint(bytes, static_cast<std::uint32_t>(app.Items.size()));
+    for (const auto& item : app.Items) PutVarint(bytes, Intern(item.Text) << 1 | (item.Kind == 2 ? 1u : 0u));
+    return StoreList(bytes);
+}
+
+PivotReport::FitmentTexts PivotReport::DecodeDescriptor(std::uint32_t id) const {
+    FitmentTexts d;
+    const std::string_view bytes = lists_.Key(id);
+    std::size_t pos = 0;
+    for (TextId* t : {&d.Engine, &d.SubModel, &d.BodyType, &d.Region, &d.PartType, &d.Position, &d.MfrLabel,
+                      &d.AssetName})
+        *t = GetVarint(bytes, pos);
+    const std::uint32_t n = GetVarint(bytes, pos);
+    d.Items.reserve(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t v = GetVarint(bytes, pos);
+        d.Items.emplace_back(v >> 1, (v & 1) ? 2 : 1);
+    }
+    return d;
+}
+
+std::string PivotReport::FitmentKey(const FitmentTexts& d) const {
+    std::vector<std::string> items;
+    items.reserve(d.Items.size());
+    for (const auto& [text, kind] : d.Items) items.emplace_back(Text(text));
+    return MakeFitmentKey(Text(d.Engine), Text(d.Position), Text(d.PartType), Text(d.SubModel),
+                          Text(d.BodyType), Text(d.Region), Text(d.MfrLabel), Text(d.AssetName), items,
+                          definition_.EngineBeforeYear);
+}
+
+PivotReport::YearObject& PivotReport::FindOrAddYear(EngineObject& engine, int year) {
+    // Descending text order, so that four-digit years come latest first.
+    const std::string key = std::to_string(year);
+    auto it = std::lower_bound(engine.Years.begin(), engine.Years.end(), key,
+                               [](const YearObject& y, const std::string& k) {
+                                   return CompareTextAscii(k, std::to_string(y.FromYear)) < 0;
+                               });
+    if (it != engine.Years.end() && it->FromYear == year) return *it;
+    YearObject y;
+    y.FromYear = y.ToYear = static_cast<std::int16_t>(year);
+    y.Serial = ++yearSerial_;
+    return *engine.Years.insert(it, std::move(y));
+}
+
+std::uint32_t* PivotReport::FindFitment(std::uint32_t yearSerial, const unsigned char* digest, bool& found) {
+    std::uint32_t h;
+    std::memcpy(&h, digest, sizeof h);
+    h ^= yearSerial * 0x9E3779B1u;
+    std::uint32_t& head = indexBuckets_[h & (indexBuckets_.size() - 1)];
+    for (std::uint32_t i = head; i != 0;) {
+        IndexNode& node = (*indexNodes_)[i - 1];
+        if (node.year == yearSerial && std::memcmp(node.digest, digest, 16) == 0) {
+            found = true;
+            return &node.fitment;
+        }
+        i = node.next;
+    }
+    IndexNode node{};
+    std::memcpy(node.digest, digest, 16);
+    node.year = yearSerial;
+    node.next = head;
+    const std::size_t index = indexNodes_->push_back(node);
+    head = static_cast<std::uint32_t>(index + 1);
+    found = false;
+    return &(*indexNodes_)[index].fitment;
+}
+
+void PivotReport::ClearFitmentIndex() {
+    std::vector<std::uint32_t>().swap(indexBuckets_);
+    indexNodes_.reset();
+}
+
+void PivotReport::AddApplication(AppRecObj& app) {
+    auto make = makes_.find(Intern(app.Make));
+    if (make == makes_.end()) {
+        const TextId name = Intern(definition_.UpshiftMake ? UpperCase(app.Make) : app.Make);
+        make = makes_.emplace(name, MakeObject{ModelList(NameLess{&pool_})}).first;
+    }
+    ModelList& models = make->second.Models;
+    auto model = models.find(Intern(app.Model));
+    if (model == models.end())
+        model = models.emplace(Intern(app.Model), ModelObject{EngineList(NameLess{&pool_})}).first;
+    EngineList& engines = model->second.Engines;
+    const TextId engineName = Intern(definition_.EngineBeforeYear ? std::string_view(app.Engine) : "All");
+    EngineObject& engine = engines[engineName];
+
+    int lo = 0, hi = 0;
+    pivot::YearRange(app.Years, lo, hi);
+    const std::uint32_t descriptor = StoreDescriptor(app);
+    unsigned char digest[16];
+    HexToBytes(MD5Hex(FoldCase(app.GetFitmentKey(definition_.EngineBeforeYear))), digest);
+    PartObject part;
+    part.ColumnIndex = static_cast<std::int16_t>(app.Part.ColumnIndex);
+    part.PartNumber = Intern(app.Part.PartNumber);
+    part.QtyText = Intern(app.Part.QtyText);
+    part.Footnotes = StoreFootnotes(app.Part.Footnotes);
+    part.Unassigned = app.Part.Unassigned;
+
+    for (int y = lo; y <= hi; ++y) {
+        YearObject& year = FindOrAddYear(engine, y);
+        bool found = false;
+        std::uint32_t* slot = FindFitment(year.Serial, digest, found);
+        if (found) {
+            AddPart(year.Fitments[*slot], part);
+        } else {
+            *slot = static_cast<std::uint32_t>(year.Fitments.size());
+            FitmentObject& fitment = year.Fitments.emplace_back();
+            fitment.Descriptor = descriptor;
+            fitment.First = part;
+        }
+    }
+}
+
+void PivotReport::AddPart(FitmentObject& fitment, const PartObject& part) {
+    bool collision = false;
+    for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
+        const PartObject& p = fitment.Part(i);
+        if (p.ColumnIndex != part.ColumnIndex || p.QtyText != part.QtyText || p.Footnotes != part.Footnotes)
+            continue;
+        if (p.PartNumber == part.PartNumber) return;  // the same part again
+        collision = true;
+    }
+    if (!fitment.More) fitment.More = std::make_unique<std::vector<PartObject>>();
+    PartObject& added = fitment.More->emplace_back(part);
+    added.Collision = collision;
+}
+
+// ---- building rows ------------------------------------------------------------------------
+
+std::string PivotReport::ListKey(const FitmentObject& fitment) const {
+    std::vector<std::string> texts;
+    texts.reserve(fitment.PartCount());
+    for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
+        const PartObject& p = fitment.Part(i);
+        std::string text = std::to_string(p.ColumnIndex);
+        text.append(" ").append(Text(p.PartNumber)).append(" ").append(Text(p.QtyText));
+        for (TextId fn : Footnotes(p.Footnotes)) text.append(" ").append(Text(fn));
+        texts.push_back(std::move(text));
+    }
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const std::string& a, const std::string& b) { return CompareTextAscii(a, b) < 0; });
+    std::string key;
+    for (const auto& t : texts) key += t;
+    LowerAscii(key);
+    return key.size() > 32 ? MD5Hex(key) : key;
+}
+
+bool PivotReport::SameParts(const FitmentObject& a, const FitmentObject& b) const {
+    return a.PartCount() == b.PartCount() && ListKey(a) == ListKey(b);
+}
+
+void PivotReport::MergeYears(std::vector<YearObject>& years, std::vector<std::vector<std::string>>& keys) {
+    for (std::size_t k = years.size(); k-- > 1;) {
+        YearObject& older = years[k];
+        YearObject& newer = years[k - 1];
+        if (older.ToYear + 1 != newer.FromYear) continue;
+        if (older.Fitments.size() != newer.Fitments.size() || keys[k] != keys[k - 1]) continue;
+        bool same = true;
+        for (std::size_t f = 0; same && f < older.Fitments.size(); ++f)
+            same = SameParts(older.Fitments[f], newer.Fitments[f]);
+        if (!same) continue;
+        newer.FromYear = older.FromYear;
+        years.erase(years.begin() + static_cast<std::ptrdiff_t>(k));
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
+void PivotReport::BuildRows() {
+    separator_ = definition_.GetPartSeparator();
+    ClearFitmentIndex();
+    const int makeCount = static_cast<int>(makes_.size());
+    int i = 0;
+    // Every level is freed as soon as its rows are built, so the tree shrinks while the rows grow.
+    for (auto make = makes_.begin(); make != makes_.end(); make = makes_.erase(make), ++i) {
+        ModelList& models = make->second.Models;
+        for (auto model = models.begin(); model != models.end(); model = models.erase(model)) {
+            EngineList& engines = model->second.Engines;
+            for (auto engine = engines.begin(); engine != engines.end(); engine = engines.erase(engine)) {
+                std::vector<YearObject>& years = engine->second.Years;
+                // Fitments of each year in key order; the keys are kept for the year merge.
+                std::vector<std::vector<std::string>> keys(years.size());
+                for (std::size_t y = 0; y < years.size(); ++y) {
+                    std::vector<FitmentObject>& fitments = years[y].Fitments;
+                    std::vector<std::pair<std::string, std::size_t>> order;
+                    order.reserve(fitments.size());
+                    for (std::size_t f = 0; f < fitments.size(); ++f)
+                        order.emplace_back(FitmentKey(DecodeDescriptor(fitments[f].Descriptor)), f);
+                    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+                        return CompareTextIgnoreCase(a.first, b.first) < 0;
+                    });
+                    std::vector<FitmentObject> sorted;
+                    sorted.reserve(fitments.size());
+                    keys[y].reserve(fitments.size());
+                    for (auto& [key, f] : order) {
+                        sorted.push_back(std::move(fitments[f]));
+                        keys[y].push_back(std::move(key));
+                    }
+                    fitments = std::move(sorted);
+                }
+                if (definition_.CombineYears) MergeYears(years, keys);
+                for (YearObject& year : years) {
+                    for (const FitmentObject& fitment : year.Fitments)
+                        AddRow(make->first, model->first, year, fitment);
+                    std::vector<FitmentObject>().swap(year.Fitments);
+                }
+            }
+        }
+        if (OnProgress) OnProgress(ProgressPercent(i, makeCount));
+    }
+}
+
+void PivotReport::AddRow(TextId make, TextId model, const YearObject& year, const FitmentObject& fitment) {
+    // Parts in cell order: those without footnotes first, in part-number order, then the
+    // footnoted ones grouped by their footnote text.
+    struct Ordered {
+        std::string key;
+        const PartObject* part;
+    };
+    std::vector<Ordered> parts;
+    parts.reserve(fitment.PartCount());
+    for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
+        const PartObject& p = fitment.Part(i);
+        std::string key;
+        if (p.Footnotes != 0) {
+            std::string fn = FootnotesText(p.Footnotes).substr(0, 9);
+            fn.resize(9, ' ');
+            key = "~" + fn;
+        } else {
+            key.assign(10, ' ');
+        }
+        key += PartSortKey(Text(p.PartNumber));
+        parts.push_back({std::move(key), &p});
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Ordered& a, const Ordered& b) { return CompareTextAscii(a.key, b.key) < 0; });
+
+    RowRecord row;
+    row.Make = make;
+    row.Model = model;
+    row.Descriptor = fitment.Descriptor;
+    row.FromYear = year.FromYear;
+    row.ToYear = year.ToYear;
+    row.FirstPart = static_cast<std::uint32_t>(rowParts_.size());
+    row.PartCount = static_cast<std::uint32_t>(parts.size());
+    for (const Ordered& o : parts) {
+        rowParts_.push_back(*o.part);
+        if (o.part->Unassigned) row.HasUnassigned = true;
+        if (o.part->Collision) ++row.CollisionCount;
+    }
+    collisionCount_ += static_cast<int>(row.CollisionCount);
+    rows_.push_back(row);
+}
+
+std::string PivotReport::YearText(int fromYear, int toYear) const {
+    if (fromYear == toYear) return std::to_string(fromYear);
+    std::string text = std::to_string(toYear) + "-";
+    const std::string from = std::to_string(fromYear);
+    if (definition_.FourDigitYearRange)
+        text += from;
+    else if (from.size() > 2)
+        text += from.substr(2, 2);
+    return text;
+}
+
+std::string PivotReport::CellOf(const RowRecord& row, int index) const {
+    if (index < 0 || index >= HeadingCount())
+        throw std::out_of_range("Pivot report cell out of bounds (" + std::to_string(index) + ")");
+    if (index >= firstPartCell_) {
+        const int column = index - firstPartCell_;
+        std::string cell;
+        for (std::uint32_t i = 0; i < row.PartCount; ++i) {
+            const PartObject& p = rowParts_[row.FirstPart + i];
+            if (p.ColumnIndex != column) continue;
+            std::string text(Text(p.PartNumber));
+            text += Text(p.QtyText);
+            text += FootnotesText(p.Footnotes);
+            cell = JoinNonEmpty(cell, text, separator_);
+        }
+        return cell;
+    }
+    const FitmentTexts d = DecodeDescriptor(row.Descriptor);
+    switch (static_cast<Lead>(leading_[static_cast<std::size_t>(index)])) {
+        case Lead::Make:
+            return std::string(Text(row.Make));
+        case Lead::Model:
+            return std::string(Text(row.Model));
+        case Lead::Years:
+            return YearText(row.FromYear, row.ToYear);
+        case Lead::Engine:
+            return std::string(Text(d.Engine));
+        case Lead::SubModel:
+            return std::string(Text(d.SubModel));
+        case Lead::BodyType:
+            return std::string(Text(d.BodyType));
+        case Lead::Region:
+            return std::string(Text(d.Region));
+        case Lead::Position:
+            return std::string(Text(d.Position));
+        case Lead::PartType:
+            return std::string(Text(d.PartType));
+        case Lead::MfrLabel:
+            return std::string(Text(d.MfrLabel));
+        case Lead::AssetName:
+            return std::string(Text(d.AssetName));
+        case Lead::Notes:
+            break;
+    }
+    std::string notes = definition_.SeparateSubModel ? std::string() : std::string(Text(d.SubModel));
+    if (!definition_.SeparateBodyType) notes = AppendNonBlank(notes, Text(d.BodyType), "; ");
+    if (!definition_.SeparateRegion) notes = AppendNonBlank(notes, Text(d.Region), "; ");
+    std::string items;
+    for (const auto& [text, kind] : d.Items) {
+        const std::string_view trimmed = TrimBlanks(Text(text));
+        if (!trimmed.empty()) items = JoinNonEmpty(items, trimmed, "; ");
+    }
+    if (!items.empty()) notes = JoinNonEmpty(notes, items, "; ");
+    return notes;
+}
+
+std::vector<int> PivotReport::CollisionCellsOf(const RowRecord& row) const {
+    std::vector<int> cells;
+    if (row.CollisionCount == 0) return cells;
+    for (std::uint32_t i = 0; i < row.PartCount; ++i) {
+        const PartObject& p = rowParts_[row.FirstPart + i];
+        if (p.Collision) cells.push_back(firstPartCell_ + p.ColumnIndex);
+    }
+    return cells;
+}
+
+}  // namespace orrindale

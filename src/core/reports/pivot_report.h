@@ -1,0 +1,306 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/aces/chunked_store.h"
+#include "core/aces/hash_table.h"
+#include "core/aces/string_pool.h"
+#include "core/reports/document_class.h"
+
+namespace orrindale {
+
+class ViewController;
+class PivotReport;
+
+// A definition the report cannot be built from (more report columns than a report can have).
+class PivotReportError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The objects of the pivot report's filing tree and its values. They live in a namespace of their
+// own: the part usage report has classes of the same names.
+namespace pivot {
+
+// Index of a text in the report's string pool (0 is the empty text).
+using TextId = std::uint32_t;
+
+// One part in one cell of a fitment.
+struct PartObject {
+    TextId PartNumber = 0;
+    TextId QtyText = 0;
+    TextId Footnotes = 0;          // the report's stored footnote list; 0 for none
+    std::int16_t ColumnIndex = 0;  // part column; the number of part columns for "Unassigned"
+    bool Collision = false;
+    bool Unassigned = false;
+};
+
+// A qualifier text of an application: 1 note, 2 vehicle attribute.
+struct ItemText {
+    std::string Text;
+    int Kind = 1;
+};
+
+// Footnotes of a part being read: kept in part-number sort key order (ASCII case ignored); a
+// text blank after trimming, or one with the sort key of a footnote already present, is not added.
+class FootNoteList {
+  public:
+    void Add(std::string_view text);
+    void Clear() { entries_.clear(); }
+    bool Empty() const { return entries_.empty(); }
+    // The texts in order.
+    std::vector<std::string> Texts() const;
+
+  private:
+    struct Entry {
+        std::string key;
+        std::string text;
+    };
+    std::vector<Entry> entries_;
+};
+
+// The part of the application being read.
+struct WorkPart {
+    int ColumnIndex = 0;
+    std::string PartNumber;
+    std::string QtyText;
+    FootNoteList Footnotes;
+    bool Unassigned = false;
+};
+
+// The values of one application as texts.
+struct AppRecObj {
+    std::string Make, Model, Years, Engine, SubModel, BodyType, Region, AssetName;
+    std::vector<ItemText> Items;
+    std::string Qty, Position, PartType, Brand, PartNumber, MfrLabel;
+    WorkPart Part;
+    bool Assigned = false;
+
+    // Copies every value, Items included; Part becomes empty.
+    void CopyFrom(const AppRecObj& other);
+    // The fitment key: the values two applications of one year must share to share a row.
+    std::string GetFitmentKey(bool engineFirst) const;
+};
+
+// The years a Years text covers: "2010-2005" and "2005-2010" both give 2005 to 2010. A text that is
+// not a whole number, or a range with an end that is not one, or a number outside the 16-bit year
+// range, gives the year 0.
+void YearRange(std::string_view years, int& minYear, int& maxYear);
+
+// QtyFormat with every "%s" replaced by the quantity; everything else, "%d" or "%n" included, is
+// shown as written.
+std::string FormatQuantity(std::string_view format, std::string_view qty);
+
+}  // namespace pivot
+
+// One report row: cells of text, whether it holds an application no part column took, and the
+// cells with colliding parts. A light view of the report's stored row; valid while the report lives.
+class ReportRow {
+  public:
+    std::string GetCell(int index) const;
+    std::vector<std::string> Cells() const;
+    bool HasUnassigned() const;
+    // Whether index occurs in CollisionCells.
+    bool IsCollision(int index) const;
+    // The cell index of every colliding part, in the order of the parts in their cells (an index
+    // occurs once per colliding part).
+    std::vector<int> CollisionCells() const;
+    int CollisionCount() const;
+
+  private:
+    friend class PivotReport;
+    ReportRow(const PivotReport& report, std::size_t index) : report_(&report), index_(index) {}
+    const PivotReport* report_;
+    std::size_t index_;
+};
+
+// The pivot report: related part numbers of the view's rows on one row per vehicle fitment, by
+// the part columns of a pivot definition. While the report exists the controller stays in the
+// report layout (view mode 2); its former mode comes back when the report is destroyed, or when
+// creation fails.
+class PivotReport {
+  public:
+    static constexpr int kMaxHeadings = 100;
+    static constexpr std::uint32_t kPoolBuckets = 30557;
+    // Percent 0..100; answer false to stop gathering.
+    using ProgressFunction = std::function<bool(int percent)>;
+
+    // Switches the controller to the report layout, loads the definition and builds the headings.
+    // Throws InvalidDocFileError or DocFileReadError for the definition file, PivotReportError
+    // when the definition needs more than 100 report columns.
+    PivotReport(ViewController& controller, const std::string& definitionFile);
+    ~PivotReport();
+    PivotReport(const PivotReport&) = delete;
+    PivotReport& operator=(const PivotReport&) = delete;
+
+    // Gathers the view's rows and builds the report rows; the filing tree is consumed, so the
+    // report runs once (a second call does nothing).
+    void Execute();
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    // Row index (0-based); std::out_of_range outside the rows.
+    ReportRow GetRow(int index) const;
+    int HeadingCount() const { return static_cast<int>(headings_.size()); }
+    const std::string& Headings(int index) const { return headings_.at(static_cast<std::size_t>(index)); }
+    const std::vector<std::string>& Headings() const { return headings_; }
+    int UnassignedCount() const { return unassignedCount_; }
+    int CollisionCount() const { return collisionCount_; }
+    const std::string& DocumentName() const { return definition_.Document; }
+    const DocumentClass& Definition() const { return definition_; }
+    std::vector<std::string> GetFootnoteTable() const { return definition_.GetFootnoteTable(); }
+    // Writes the footnote table, one line per entry ending in CR LF, replacing the file only once
+    // the new one is complete; FileWriteError names the file otherwise.
+    void SaveFootnotes(const std::string& fileName) const;
+    const StringPool& GetStringPool() const { return pool_; }
+    // The cell index of part column 0 (the number of leading cells).
+    int FirstPartCell() const { return firstPartCell_; }
+
+    ProgressFunction OnProgress;
+
+  private:
+    friend class ReportRow;
+    using TextId = pivot::TextId;
+
+    // Switches the controller to the report layout and back.
+    class ViewModeGuard {
+      public:
+        explicit ViewModeGuard(ViewController& controller);
+        ~ViewModeGuard();
+        ViewModeGuard(const ViewModeGuard&) = delete;
+        ViewModeGuard& operator=(const ViewModeGuard&) = delete;
+
+      private:
+        ViewController& controller_;
+        int savedMode_;
+    };
+
+    // A fitment of one year: the texts of the application that created it (a stored descriptor)
+    // and its parts, the first one kept inline.
+    struct FitmentObject {
+        std::uint32_t Descriptor = 0;
+        pivot::PartObject First;
+        std::unique_ptr<std::vector<pivot::PartObject>> More;
+        std::size_t PartCount() const { return 1 + (More ? More->size() : 0); }
+        const pivot::PartObject& Part(std::size_t i) const { return i == 0 ? First : (*More)[i - 1]; }
+        pivot::PartObject& Part(std::size_t i) { return i == 0 ? First : (*More)[i - 1]; }
+    };
+    struct YearObject {
+        std::int16_t FromYear = 0;
+        std::int16_t ToYear = 0;
+        std::uint32_t Serial = 0;  // identifies the year in the fitment index
+        std::vector<FitmentObject> Fitments;
+    };
+    struct EngineObject {
+        std::vector<YearObject> Years;  // descending year text order
+    };
+    // Make, model and engine lists: keyed by name, ignoring letter case.
+    struct NameLess {
+        const StringPool* pool;
+        bool operator()(TextId a, TextId b) const;
+    };
+    using EngineList = std::map<TextId, EngineObject, NameLess>;
+    struct ModelObject {
+        EngineList Engines;
+    };
+    using ModelList = std::map<TextId, ModelObject, NameLess>;
+    struct MakeObject {
+        ModelList Models;
+    };
+    using MakeList = std::map<TextId, MakeObject, NameLess>;
+
+    // The texts of a fitment, decoded from its descriptor.
+    struct FitmentTexts {
+        TextId Engine = 0, SubModel = 0, BodyType = 0, Region = 0, PartType = 0, Position = 0, MfrLabel = 0,
+               AssetName = 0;
+        std::vector<std::pair<TextId, int>> Items;
+    };
+
+    // A built row: the fitment's texts and its parts in cell order.
+    struct RowRecord {
+        TextId Make = 0;
+        TextId Model = 0;
+        std::uint32_t Descriptor = 0;
+        std::int16_t FromYear = 0;
+        std::int16_t ToYear = 0;
+        std::uint32_t FirstPart = 0;  // index in rowParts_
+        std::uint32_t PartCount = 0;
+        bool HasUnassigned = false;
+        std::uint16_t CollisionCount = 0;
+    };
+
+    void BuildHeadings(const std::string& definitionFile);
+    void GatherApplications();
+    void ReadCurrentApp(int row);
+    bool MatchColumn(const PartColumn& column, int j);
+    void AddUnassigned();
+    void AddApplication(pivot::AppRecObj& app);
+    void AddPart(FitmentObject& fitment, const pivot::PartObject& part);
+    YearObject& FindOrAddYear(EngineObject& engine, int year);
+    void BuildRows();
+    void MergeYears(std::vector<YearObject>& years, std::vector<std::vector<std::string>>& keys);
+    bool SameParts(const FitmentObject& a, const FitmentObject& b) const;
+    std::string ListKey(const FitmentObject& fitment) const;
+    std::string FitmentKey(const FitmentTexts& d) const;
+    void AddRow(TextId make, TextId model, const YearObject& year, const FitmentObject& fitment);
+
+    TextId Intern(std::string_view text) { return text.empty() ? 0 : pool_.Intern(text); }
+    std::string_view Text(TextId id) const { return pool_.Text(id); }
+    std::uint32_t StoreList(const std::string& bytes);
+    std::uint32_t StoreFootnotes(const pivot::FootNoteList& list);
+    std::vector<TextId> Footnotes(std::uint32_t list) const;
+    std::string FootnotesText(std::uint32_t list) const;
+    std::uint32_t StoreDescriptor(const pivot::AppRecObj& app);
+    FitmentTexts DecodeDescriptor(std::uint32_t id) const;
+    std::string YearText(int fromYear, int toYear) const;
+    std::string CellOf(const RowRecord& row, int index) const;
+    std::vector<int> CollisionCellsOf(const RowRecord& row) const;
+
+    // Fitment index: (year serial, digest of the fitment key) -> fitment position in its year.
+    struct IndexNode {
+        unsigned char digest[16];
+        std::uint32_t year;
+        std::uint32_t fitment;
+        std::uint32_t next;
+    };
+    std::uint32_t* FindFitment(std::uint32_t yearSerial, const unsigned char* digest, bool& found);
+    void ClearFitmentIndex();
+
+    ViewController& controller_;
+    ViewModeGuard viewMode_;
+    DocumentClass definition_;
+    StringPool pool_{kPoolBuckets};
+    // Footnote lists and fitment descriptors, each stored once (a descriptor is shared by every
+    // fitment whose first application had the same texts, e.g. the years of one range).
+    HashTable lists_;
+    pivot::AppRecObj currentApp_;
+    pivot::AppRecObj workApp_;
+    MakeList makes_;
+    std::vector<std::string> headings_;
+    std::vector<std::uint8_t> leading_;  // what each leading cell shows
+    int firstPartCell_ = 0;
+    int unassignedCount_ = 0;
+    int collisionCount_ = 0;
+    bool executed_ = false;
+    std::uint32_t yearSerial_ = 0;
+    std::string separator_;
+
+    std::vector<std::uint32_t> indexBuckets_;
+    std::unique_ptr<ChunkedStore<IndexNode, 14>> indexNodes_;
+
+    ChunkedStore<RowRecord, 14> rows_;
+    ChunkedStore<pivot::PartObject, 14> rowParts_;
+
+    // View columns read for each application.
+    int colMake_ = 0, colModel_ = 0, colYears_ = 0, colEngine_ = 0, colSubModel_ = 0, colBodyType_ = 0,
+        colRegion_ = 0, colQty_ = 0, colPosition_ = 0, colPartType_ = 0, colBrand_ = 0, colPart_ = 0,
+        colMfrLabel_ = 0, colAssetName_ = 0;
+};
+
+}  // namespace orrindale
