@@ -40,6 +40,7 @@ std::string NumberedApps(int n, int baseVehicle) {
 }
 
 void WindowTest::TearDown() {
+    tester.reset();
     if (window) {
         window->close();
         window.reset();
@@ -54,7 +55,10 @@ MainWindow& WindowTest::Open(bool withDatabases, const QString& file) {
         options.pcdb = Q(DemoPcdb());
     }
     options.file = file;
+    tester.reset();
     window = std::make_unique<MainWindow>(options);
+    tester = std::make_unique<QAbstractItemModelTester>(
+        window->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     window->resize(1000, 600);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

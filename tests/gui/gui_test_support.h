@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QString>
@@ -50,6 +51,8 @@ class WindowTest : public ::testing::Test {
 
     TempDir dir;
     ScriptedDialogService dialogs;
+    // Checks the grid's model through every change a test makes.
+    std::unique_ptr<QAbstractItemModelTester> tester;
     std::unique_ptr<ScopedDialogService> scope = std::make_unique<ScopedDialogService>(dialogs);
     std::unique_ptr<MainWindow> window;
 };
