@@ -40,5 +40,13 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
 int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 int RunView(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// part-usage FILE OUT: the part usage report (part number, applications) as comma-separated text
+// (.csv) or a workbook (any other name).
+int RunPartUsage(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// pivot FILE OUT --definition R.pdef: the pivot report's rows with their headings (.csv or a
+// workbook) and the footnote table beside it (FootnoteFileName); prints the counts.
+int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// The footnote file saved with a report: the report's name without its extension, plus "_FN.txt".
+std::string FootnoteFileName(const std::string& reportFileName);
 
 }  // namespace orrindale::cli

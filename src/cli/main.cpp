@@ -20,6 +20,12 @@ const char* kUsage =
     "       [--fingerprint] [--separate-years] [--separate-refs] [--apps-only]\n"
     "                                     write the decoded grid to OUT: .csv comma-separated,\n"
     "                                     .txt tab-delimited, anything else a workbook\n"
+    "  part-usage FILE OUT --vcdb V --pcdb P [--filter ...]...\n"
+    "                                     write the part usage report (part number, applications)\n"
+    "                                     to OUT: .csv comma-separated, anything else a workbook\n"
+    "  pivot FILE OUT --definition R.pdef --vcdb V --pcdb P [--filter ...]...\n"
+    "                                     write the pivot report of definition R.pdef to OUT (.csv or\n"
+    "                                     a workbook) and its footnotes to OUT_FN.txt; print the counts\n"
     "  version                            print the program version\n";
 
 }  // namespace
@@ -37,6 +43,8 @@ int main(int argc, char** argv) {
         if (command == "dbinfo") return orrindale::cli::RunDbInfo(args, std::cout, std::cerr);
         if (command == "view") return orrindale::cli::RunView(args, std::cout, std::cerr);
         if (command == "export") return orrindale::cli::RunExport(args, std::cout, std::cerr);
+        if (command == "part-usage") return orrindale::cli::RunPartUsage(args, std::cout, std::cerr);
+        if (command == "pivot") return orrindale::cli::RunPivot(args, std::cout, std::cerr);
         if (command == "version" || command == "--version") {
             std::cout << "Orrindale " << orrindale::kVersion << '\n';
             return 0;
