@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -152,6 +153,24 @@ void GridView::UpdateFrozenGeometry() {
                          viewport()->height() + horizontalHeader()->height());
     frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     frozen_->show();
+}
+
+void GridView::SetPlaceholderText(const QString& text) {
+    if (placeholder_ == text) return;
+    placeholder_ = text;
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (placeholder_.isEmpty() || !model() || model()->rowCount() > 0) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    painter.setFont(font);
+    QRect area = viewport()->rect().adjusted(FrozenWidth() + 24, 48, -24, -24);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, placeholder_);
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -48,6 +48,10 @@ class GridView : public QTableView {
     void SetSelectedColumns(const std::vector<bool>& selected);
     void ClearColumnSelection();
 
+    // A line shown in the empty grid (what to do first, or why there are no rows).
+    void SetPlaceholderText(const QString& text);
+    QString PlaceholderText() const { return placeholder_; }
+
     // Every column back at its own position (display position = column number).
     void ResetColumnPositions();
     // Moves the column of model index logical to display position visual (0-based).
@@ -60,6 +64,7 @@ class GridView : public QTableView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void verticalScrollbarValueChanged(int value) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -79,6 +84,7 @@ class GridView : public QTableView {
     bool fitScheduled_ = false;
     std::vector<bool> selectedColumns_;
     int anchorColumn_ = -1;
+    QString placeholder_;
 };
 
 }  // namespace orrindale::gui

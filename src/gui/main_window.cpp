@@ -526,6 +526,15 @@ void MainWindow::UpdateActions() {
     enable("alAddFilter", rows && filterOn_);
     enable("alFilter", !loading_ && (rows || filterOn_));
     cancelShortcut_->setEnabled(loading_);
+
+    QString placeholder;
+    if (!dataModule_->VCdbConnected() || !dataModule_->PCdbConnected())
+        placeholder = QStringLiteral("Choose a VCdb and a PCdb in the File menu, then open an ACES file.");
+    else if (filterOn_)
+        placeholder = QStringLiteral("No row matches the filter.");
+    else if (!loading_)
+        placeholder = QStringLiteral("Open an ACES file from the File menu, or drop one here.");
+    grid_->SetPlaceholderText(placeholder);
 }
 
 void MainWindow::ShowExportProgress(const QString& step, qint64 position, qint64 total) {
