@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -49,32 +50,64 @@ std::string_view Nz(std::string_view text) {
     return text.empty() ? std::string_view(" ") : text;
 }
 
-// The fitment key of a set of fitment texts (see AppRecObj::GetFitmentKey).
+// Appends the items as SortedDelimitedText writes them: sorted ignoring case (equal items keep
+// their order; fewer than two are not sorted), joined by ",", an item enclosed in double quotes
+// (inner ones doubled) when it holds a blank or other control character, a comma or a double
+// quote, and a list of one empty item written as "". Sorts items in place.
+void AppendSortedItems(std::string& out, std::vector<std::string_view>& items) {
+    if (items.size() == 1 && items[0].empty()) {
+        out += "\"\"";
+        return;
+    }
+    if (items.size() > 1)
+        std::stable_sort(items.begin(), items.end(), [](std::string_view a, std::string_view b) {
+            return CompareTextIgnoreCase(a, b) < 0;
+        });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        const std::string_view item = items[i];
+        if (std::none_of(item.begin(), item.end(),
+                         [](char c) { return IsBlank(c) || c == ',' || c == '"'; })) {
+            out += item;
+            continue;
+        }
+        out += '"';
+        for (char c : item) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+}
+
+// The fitment key of a set of fitment texts (see AppRecObj::GetFitmentKey). Sorts items.
 std::string MakeFitmentKey(std::string_view engine, std::string_view position, std::string_view partType,
                            std::string_view subModel, std::string_view bodyType, std::string_view region,
                            std::string_view mfrLabel, std::string_view assetName,
-                           const std::vector<std::string>& items, bool engineFirst) {
-    std::string prefix(engineFirst ? Nz(partType) : Nz(engine));
-    prefix += Nz(position);
-    std::string body;
-    body.reserve(subModel.size() + bodyType.size() + region.size() + partType.size() + mfrLabel.size() +
-                 assetName.size() + 16 * items.size());
-    body.append(subModel).append(bodyType).append(region);
-    if (!engineFirst) body.append(partType);
-    body.append(mfrLabel).append(assetName);
-    body += SortedDelimitedText(items);
-    LowerAscii(prefix);
-    LowerAscii(body);
-    if (body.size() > 32) return prefix + MD5Hex(body);
-    return prefix + body;
+                           std::vector<std::string_view>& items, bool engineFirst) {
+    std::string key(engineFirst ? Nz(partType) : Nz(engine));
+    key += Nz(position);
+    const std::size_t prefix = key.size();
+    key.append(subModel).append(bodyType).append(region);
+    if (!engineFirst) key.append(partType);
+    key.append(mfrLabel).append(assetName);
+    AppendSortedItems(key, items);
+    LowerAscii(key);
+    if (key.size() - prefix > 32)
+        key.replace(prefix, std::string::npos, MD5Hex(std::string_view(key).substr(prefix)));
+    return key;
 }
 
-void HexToBytes(std::string_view hex, unsigned char* out) {
-    auto nibble = [](char c) {
-        return static_cast<unsigned char>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    };
-    for (std::size_t i = 0; i + 1 < hex.size() && i / 2 < 16; i += 2)
-        out[i / 2] = static_cast<unsigned char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
+// The identity of a fitment key in the fitment index: 96 bits of two independent 64-bit hashes of
+// the key with its letters folded (keys are equal ignoring case).
+constexpr std::size_t kDigestSize = 12;
+void KeyDigest(const std::string& key, unsigned char* out) {
+    const std::string folded = FoldCase(key);
+    const std::uint64_t h1 = std::hash<std::string_view>{}(folded);
+    std::uint64_t h2 = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : folded) h2 = (h2 ^ c) * 1099511628211ull;
+    std::memcpy(out, &h1, 8);
+    std::memcpy(out + 8, &h2, kDigestSize - 8);
 }
 
 // Stored lists are sequences of unsigned variable-length integers.
@@ -96,12 +129,6 @@ std::uint32_t GetVarint(std::string_view bytes, std::size_t& pos) {
         shift += 7;
     }
     return value;
-}
-
-std::uint32_t DescriptorBuckets(int rows) {
-    // About one bucket per application, odd so that the modulo spreads the hash.
-    const auto n = static_cast<std::uint32_t>(std::max(rows, 1021));
-    return n | 1u;
 }
 
 bool ParseYear(std::string_view text, int& year) {
@@ -163,9 +190,9 @@ void AppRecObj::CopyFrom(const AppRecObj& other) {
 }
 
 std::string AppRecObj::GetFitmentKey(bool engineFirst) const {
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     texts.reserve(Items.size());
-    for (const auto& item : Items) texts.push_back(item.Text);
+    for (const auto& item : Items) texts.emplace_back(item.Text);
     return MakeFitmentKey(Engine, Position, PartType, SubModel, BodyType, Region, MfrLabel, AssetName, texts,
                           engineFirst);
 }
@@ -205,7 +232,7 @@ std::string FormatQuantity(std::string_view format, std::string_view qty) {
 // ReportRow
 
 std::string ReportRow::GetCell(int index) const {
-    return report_->CellOf(report_->rows_[index_], index);
+    return report_->CellOf(index_, index);
 }
 
 std::vector<std::string> ReportRow::Cells() const {
@@ -216,7 +243,10 @@ std::vector<std::string> ReportRow::Cells() const {
 }
 
 bool ReportRow::HasUnassigned() const {
-    return report_->rows_[index_].HasUnassigned;
+    const std::uint32_t first = report_->rows_[index_].FirstPart;
+    for (std::size_t i = 0; i < report_->RowPartCount(index_); ++i)
+        if (report_->rowParts_[first + i].Unassigned) return true;
+    return false;
 }
 
 bool ReportRow::IsCollision(int index) const {
@@ -225,11 +255,11 @@ bool ReportRow::IsCollision(int index) const {
 }
 
 std::vector<int> ReportRow::CollisionCells() const {
-    return report_->CollisionCellsOf(report_->rows_[index_]);
+    return report_->CollisionCellsOf(index_);
 }
 
 int ReportRow::CollisionCount() const {
-    return static_cast<int>(report_->rows_[index_].CollisionCount);
+    return static_cast<int>(CollisionCells().size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,10 +283,7 @@ bool PivotReport::NameLess::operator()(TextId a, TextId b) const {
 }
 
 PivotReport::PivotReport(ViewController& controller, const std::string& definitionFile)
-    : controller_(controller),
-      viewMode_(controller),
-      lists_(DescriptorBuckets(controller.RowCount())),
-      makes_(NameLess{&pool_}) {
+    : controller_(controller), viewMode_(controller), makes_(NameLess{&pool_}) {
     definition_.LoadFromFile(definitionFile);
     BuildHeadings(definitionFile);
     colMake_ = controller_.ColumnOfElement(ek::Make);
@@ -339,7 +366,7 @@ void PivotReport::SaveFootnotes(const std::string& fileName) const {
 void PivotReport::GatherApplications() {
     const int rows = controller_.RowCount();
     std::size_t buckets = 1024;
-    while (buckets < 2 * static_cast<std::size_t>(rows)) buckets <<= 1;
+    while (buckets < static_cast<std::size_t>(rows)) buckets <<= 1;
     indexBuckets_.assign(buckets, 0);
     indexNodes_ = std::make_unique<ChunkedStore<IndexNode, 14>>();
 
@@ -447,34 +474,39 @@ void PivotReport::AddUnassigned() {
 }
 
 std::uint32_t PivotReport::StoreList(const std::string& bytes) {
-    return lists_.AddOrSet(bytes, 0);
+    return lists_.Add(bytes);
 }
 
-std::uint32_t PivotReport::StoreFootnotes(const pivot::FootNoteList& list) {
-    if (list.Empty()) return 0;
+std::uint32_t PivotReport::StoreExtras(std::string_view qtyText, const pivot::FootNoteList& footnotes) {
+    if (qtyText.empty() && footnotes.Empty()) return 0;
     std::string bytes;
-    for (const std::string& text : list.Texts()) PutVarint(bytes, Intern(text));
+    PutVarint(bytes, Intern(qtyText));
+    for (const std::string& text : footnotes.Texts()) PutVarint(bytes, Intern(text));
     return StoreList(bytes);
 }
 
-std::vector<TextId> PivotReport::Footnotes(std::uint32_t list) const {
-    std::vector<TextId> ids;
-    if (list == 0) return ids;
-    const std::string_view bytes = lists_.Key(list);
+PivotReport::PartExtras PivotReport::DecodeExtras(std::uint32_t extras) const {
+    PartExtras e;
+    if (extras == 0) return e;
+    const std::string_view bytes = lists_.Get(extras);
     std::size_t pos = 0;
-    while (pos < bytes.size()) ids.push_back(GetVarint(bytes, pos));
-    return ids;
+    e.QtyText = GetVarint(bytes, pos);
+    while (pos < bytes.size()) e.Footnotes.push_back(GetVarint(bytes, pos));
+    return e;
 }
 
-std::string PivotReport::FootnotesText(std::uint32_t list) const {
+std::string PivotReport::FootnotesText(const PartExtras& extras) const {
     std::string text;
-    bool first = true;
-    for (TextId id : Footnotes(list)) {
-        if (!first) text += ' ';
-        text += Text(id);
-        first = false;
+    for (std::size_t i = 0; i < extras.Footnotes.size(); ++i) {
+        if (i > 0) text += ' ';
+        text += Text(extras.Footnotes[i]);
     }
     return text;
+}
+
+std::size_t PivotReport::RowPartCount(std::size_t row) const {
+    const std::size_t end = row + 1 < rows_.size() ? rows_[row + 1].FirstPart : rowParts_.size();
+    return end - rows_[row].FirstPart;
 }
 
 std::uint32_t PivotReport::StoreDescriptor(const AppRecObj& app) {
@@ -489,7 +521,7 @@ std::uint32_t PivotReport::StoreDescriptor(const AppRecObj& app) {
 
 PivotReport::FitmentTexts PivotReport::DecodeDescriptor(std::uint32_t id) const {
     FitmentTexts d;
-    const std::string_view bytes = lists_.Key(id);
+    const std::string_view bytes = lists_.Get(id);
     std::size_t pos = 0;
     for (TextId* t : {&d.Engine, &d.SubModel, &d.BodyType, &d.Region, &d.PartType, &d.Position, &d.MfrLabel,
                       &d.AssetName})
@@ -504,9 +536,9 @@ PivotReport::FitmentTexts PivotReport::DecodeDescriptor(std::uint32_t id) const 
 }
 
 std::string PivotReport::FitmentKey(const FitmentTexts& d) const {
-    std::vector<std::string> items;
+    std::vector<std::string_view> items;
     items.reserve(d.Items.size());
-    for (const auto& [text, kind] : d.Items) items.emplace_back(Text(text));
+    for (const auto& [text, kind] : d.Items) items.push_back(Text(text));
     return MakeFitmentKey(Text(d.Engine), Text(d.Position), Text(d.PartType), Text(d.SubModel),
                           Text(d.BodyType), Text(d.Region), Text(d.MfrLabel), Text(d.AssetName), items,
                           definition_.EngineBeforeYear);
@@ -533,14 +565,14 @@ std::uint32_t* PivotReport::FindFitment(std::uint32_t yearSerial, const unsigned
     std::uint32_t& head = indexBuckets_[h & (indexBuckets_.size() - 1)];
     for (std::uint32_t i = head; i != 0;) {
         IndexNode& node = (*indexNodes_)[i - 1];
-        if (node.year == yearSerial && std::memcmp(node.digest, digest, 16) == 0) {
+        if (node.year == yearSerial && std::memcmp(node.digest, digest, kDigestSize) == 0) {
             found = true;
             return &node.fitment;
         }
         i = node.next;
     }
     IndexNode node{};
-    std::memcpy(node.digest, digest, 16);
+    std::memcpy(node.digest, digest, kDigestSize);
     node.year = yearSerial;
     node.next = head;
     const std::size_t index = indexNodes_->push_back(node);
@@ -555,29 +587,37 @@ void PivotReport::ClearFitmentIndex() {
 }
 
 void PivotReport::AddApplication(AppRecObj& app) {
-    auto make = makes_.find(Intern(app.Make));
-    if (make == makes_.end()) {
-        const TextId name = Intern(definition_.UpshiftMake ? UpperCase(app.Make) : app.Make);
-        make = makes_.emplace(name, MakeObject{ModelList(NameLess{&pool_})}).first;
+    const TextId makeId = Intern(app.Make);
+    const TextId modelId = Intern(app.Model);
+    const TextId engineId = Intern(definition_.EngineBeforeYear ? std::string_view(app.Engine) : "All");
+    // Consecutive filings mostly go to the same engine of the same model (the columns of one row,
+    // the rows of one vehicle): the last one found is kept.
+    if (!lastEngine_ || makeId != lastMakeId_ || modelId != lastModelId_ || engineId != lastEngineId_) {
+        auto make = makes_.find(makeId);
+        if (make == makes_.end()) {
+            const TextId name = definition_.UpshiftMake ? Intern(UpperCase(app.Make)) : makeId;
+            make = makes_.emplace(name, MakeObject{ModelList(NameLess{&pool_})}).first;
+        }
+        ModelList& models = make->second.Models;
+        auto model = models.find(modelId);
+        if (model == models.end())
+            model = models.emplace(modelId, ModelObject{EngineList(NameLess{&pool_})}).first;
+        lastEngine_ = &model->second.Engines[engineId];
+        lastMakeId_ = makeId;
+        lastModelId_ = modelId;
+        lastEngineId_ = engineId;
     }
-    ModelList& models = make->second.Models;
-    auto model = models.find(Intern(app.Model));
-    if (model == models.end())
-        model = models.emplace(Intern(app.Model), ModelObject{EngineList(NameLess{&pool_})}).first;
-    EngineList& engines = model->second.Engines;
-    const TextId engineName = Intern(definition_.EngineBeforeYear ? std::string_view(app.Engine) : "All");
-    EngineObject& engine = engines[engineName];
+    EngineObject& engine = *lastEngine_;
 
     int lo = 0, hi = 0;
     pivot::YearRange(app.Years, lo, hi);
     const std::uint32_t descriptor = StoreDescriptor(app);
-    unsigned char digest[16];
-    HexToBytes(MD5Hex(FoldCase(app.GetFitmentKey(definition_.EngineBeforeYear))), digest);
+    unsigned char digest[kDigestSize];
+    KeyDigest(app.GetFitmentKey(definition_.EngineBeforeYear), digest);
     PartObject part;
     part.ColumnIndex = static_cast<std::int16_t>(app.Part.ColumnIndex);
     part.PartNumber = Intern(app.Part.PartNumber);
-    part.QtyText = Intern(app.Part.QtyText);
-    part.Footnotes = StoreFootnotes(app.Part.Footnotes);
+    part.Extras = StoreExtras(app.Part.QtyText, app.Part.Footnotes);
     part.Unassigned = app.Part.Unassigned;
 
     for (int y = lo; y <= hi; ++y) {
@@ -599,8 +639,7 @@ void PivotReport::AddPart(FitmentObject& fitment, const PartObject& part) {
     bool collision = false;
     for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
         const PartObject& p = fitment.Part(i);
-        if (p.ColumnIndex != part.ColumnIndex || p.QtyText != part.QtyText || p.Footnotes != part.Footnotes)
-            continue;
+        if (p.ColumnIndex != part.ColumnIndex || p.Extras != part.Extras) continue;
         if (p.PartNumber == part.PartNumber) return;  // the same part again
         collision = true;
     }
@@ -616,9 +655,10 @@ std::string PivotReport::ListKey(const FitmentObject& fitment) const {
     texts.reserve(fitment.PartCount());
     for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
         const PartObject& p = fitment.Part(i);
+        const PartExtras extras = DecodeExtras(p.Extras);
         std::string text = std::to_string(p.ColumnIndex);
-        text.append(" ").append(Text(p.PartNumber)).append(" ").append(Text(p.QtyText));
-        for (TextId fn : Footnotes(p.Footnotes)) text.append(" ").append(Text(fn));
+        text.append(" ").append(Text(p.PartNumber)).append(" ").append(Text(extras.QtyText));
+        for (TextId fn : extras.Footnotes) text.append(" ").append(Text(fn));
         texts.push_back(std::move(text));
     }
     std::stable_sort(texts.begin(), texts.end(),
@@ -652,6 +692,7 @@ void PivotReport::MergeYears(std::vector<YearObject>& years, std::vector<std::ve
 void PivotReport::BuildRows() {
     separator_ = definition_.GetPartSeparator();
     ClearFitmentIndex();
+    lastEngine_ = nullptr;
     const int makeCount = static_cast<int>(makes_.size());
     int i = 0;
     // Every level is freed as soon as its rows are built, so the tree shrinks while the rows grow.
@@ -705,8 +746,9 @@ void PivotReport::AddRow(TextId make, TextId model, const YearObject& year, cons
     for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
         const PartObject& p = fitment.Part(i);
         std::string key;
-        if (p.Footnotes != 0) {
-            std::string fn = FootnotesText(p.Footnotes).substr(0, 9);
+        const PartExtras extras = DecodeExtras(p.Extras);
+        if (!extras.Footnotes.empty()) {
+            std::string fn = FootnotesText(extras).substr(0, 9);
             fn.resize(9, ' ');
             key = "~" + fn;
         } else {
@@ -725,13 +767,12 @@ void PivotReport::AddRow(TextId make, TextId model, const YearObject& year, cons
     row.FromYear = year.FromYear;
     row.ToYear = year.ToYear;
     row.FirstPart = static_cast<std::uint32_t>(rowParts_.size());
-    row.PartCount = static_cast<std::uint32_t>(parts.size());
+    if (rowParts_.size() + parts.size() > std::numeric_limits<std::uint32_t>::max())
+        throw PivotReportError("The pivot report has too many parts.");
     for (const Ordered& o : parts) {
         rowParts_.push_back(*o.part);
-        if (o.part->Unassigned) row.HasUnassigned = true;
-        if (o.part->Collision) ++row.CollisionCount;
+        if (o.part->Collision) ++collisionCount_;
     }
-    collisionCount_ += static_cast<int>(row.CollisionCount);
     rows_.push_back(row);
 }
 
@@ -746,18 +787,21 @@ std::string PivotReport::YearText(int fromYear, int toYear) const {
     return text;
 }
 
-std::string PivotReport::CellOf(const RowRecord& row, int index) const {
+std::string PivotReport::CellOf(std::size_t rowIndex, int index) const {
     if (index < 0 || index >= HeadingCount())
         throw std::out_of_range("Pivot report cell out of bounds (" + std::to_string(index) + ")");
+    const RowRecord& row = rows_[rowIndex];
     if (index >= firstPartCell_) {
         const int column = index - firstPartCell_;
         std::string cell;
-        for (std::uint32_t i = 0; i < row.PartCount; ++i) {
+        const std::size_t count = RowPartCount(rowIndex);
+        for (std::size_t i = 0; i < count; ++i) {
             const PartObject& p = rowParts_[row.FirstPart + i];
             if (p.ColumnIndex != column) continue;
+            const PartExtras extras = DecodeExtras(p.Extras);
             std::string text(Text(p.PartNumber));
-            text += Text(p.QtyText);
-            text += FootnotesText(p.Footnotes);
+            text += Text(extras.QtyText);
+            text += FootnotesText(extras);
             cell = JoinNonEmpty(cell, text, separator_);
         }
         return cell;
@@ -801,10 +845,11 @@ std::string PivotReport::CellOf(const RowRecord& row, int index) const {
     return notes;
 }
 
-std::vector<int> PivotReport::CollisionCellsOf(const RowRecord& row) const {
+std::vector<int> PivotReport::CollisionCellsOf(std::size_t rowIndex) const {
     std::vector<int> cells;
-    if (row.CollisionCount == 0) return cells;
-    for (std::uint32_t i = 0; i < row.PartCount; ++i) {
+    const RowRecord& row = rows_[rowIndex];
+    const std::size_t count = RowPartCount(rowIndex);
+    for (std::size_t i = 0; i < count; ++i) {
         const PartObject& p = rowParts_[row.FirstPart + i];
         if (p.Collision) cells.push_back(firstPartCell_ + p.ColumnIndex);
     }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/aces/chunked_store.h"
-#include "core/aces/hash_table.h"
 #include "core/aces/string_pool.h"
+#include "core/reports/blob_store.h"
 #include "core/reports/document_class.h"
 
 namespace orrindale {
@@ -32,11 +32,12 @@ namespace pivot {
 // Index of a text in the report's string pool (0 is the empty text).
 using TextId = std::uint32_t;
 
-// One part in one cell of a fitment.
+// One part in one cell of a fitment. Its quantity text and footnotes are stored together in the
+// report's record store (Extras, 0 when it has neither): parts are compared by them, and millions
+// of parts share few of them.
 struct PartObject {
     TextId PartNumber = 0;
-    TextId QtyText = 0;
-    TextId Footnotes = 0;          // the report's stored footnote list; 0 for none
+    std::uint32_t Extras = 0;
     std::int16_t ColumnIndex = 0;  // part column; the number of part columns for "Unassigned"
     bool Collision = false;
     bool Unassigned = false;
@@ -222,17 +223,20 @@ class PivotReport {
         std::vector<std::pair<TextId, int>> Items;
     };
 
-    // A built row: the fitment's texts and its parts in cell order.
+    // A built row: the fitment's texts and its parts in cell order (rowParts_ from FirstPart up
+    // to the next row's FirstPart).
     struct RowRecord {
         TextId Make = 0;
         TextId Model = 0;
         std::uint32_t Descriptor = 0;
         std::int16_t FromYear = 0;
         std::int16_t ToYear = 0;
-        std::uint32_t FirstPart = 0;  // index in rowParts_
-        std::uint32_t PartCount = 0;
-        bool HasUnassigned = false;
-        std::uint16_t CollisionCount = 0;
+        std::uint32_t FirstPart = 0;
+    };
+    // The quantity text and footnotes of a part, decoded from its Extras.
+    struct PartExtras {
+        TextId QtyText = 0;
+        std::vector<TextId> Footnotes;
     };
 
     void BuildHeadings(const std::string& definitionFile);
@@ -253,18 +257,19 @@ class PivotReport {
     TextId Intern(std::string_view text) { return text.empty() ? 0 : pool_.Intern(text); }
     std::string_view Text(TextId id) const { return pool_.Text(id); }
     std::uint32_t StoreList(const std::string& bytes);
-    std::uint32_t StoreFootnotes(const pivot::FootNoteList& list);
-    std::vector<TextId> Footnotes(std::uint32_t list) const;
-    std::string FootnotesText(std::uint32_t list) const;
+    std::uint32_t StoreExtras(std::string_view qtyText, const pivot::FootNoteList& footnotes);
+    PartExtras DecodeExtras(std::uint32_t extras) const;
+    std::string FootnotesText(const PartExtras& extras) const;
+    std::size_t RowPartCount(std::size_t row) const;
     std::uint32_t StoreDescriptor(const pivot::AppRecObj& app);
     FitmentTexts DecodeDescriptor(std::uint32_t id) const;
     std::string YearText(int fromYear, int toYear) const;
-    std::string CellOf(const RowRecord& row, int index) const;
-    std::vector<int> CollisionCellsOf(const RowRecord& row) const;
+    std::string CellOf(std::size_t row, int index) const;
+    std::vector<int> CollisionCellsOf(std::size_t row) const;
 
     // Fitment index: (year serial, digest of the fitment key) -> fitment position in its year.
     struct IndexNode {
-        unsigned char digest[16];
+        unsigned char digest[12];
         std::uint32_t year;
         std::uint32_t fitment;
         std::uint32_t next;
@@ -278,7 +283,7 @@ class PivotReport {
     StringPool pool_{kPoolBuckets};
     // Footnote lists and fitment descriptors, each stored once (a descriptor is shared by every
     // fitment whose first application had the same texts, e.g. the years of one range).
-    HashTable lists_;
+    BlobStore lists_;
     pivot::AppRecObj currentApp_;
     pivot::AppRecObj workApp_;
     MakeList makes_;
@@ -289,13 +294,17 @@ class PivotReport {
     int collisionCount_ = 0;
     bool executed_ = false;
     std::uint32_t yearSerial_ = 0;
+    EngineObject* lastEngine_ = nullptr;  // where the last application was filed
+    TextId lastMakeId_ = 0, lastModelId_ = 0, lastEngineId_ = 0;
     std::string separator_;
 
     std::vector<std::uint32_t> indexBuckets_;
     std::unique_ptr<ChunkedStore<IndexNode, 14>> indexNodes_;
 
-    ChunkedStore<RowRecord, 14> rows_;
-    ChunkedStore<pivot::PartObject, 14> rowParts_;
+    // Rows and their parts grow while the tree is freed; chunks of 64 KB come from the memory the
+    // tree gave back (larger blocks would be mapped apart from it).
+    ChunkedStore<RowRecord, 11> rows_;
+    ChunkedStore<pivot::PartObject, 12> rowParts_;
 
     // View columns read for each application.
     int colMake_ = 0, colModel_ = 0, colYears_ = 0, colEngine_ = 0, colSubModel_ = 0, colBodyType_ = 0,
