@@ -1,10 +1,12 @@
 #include "core/reports/part_usage_report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
 #include "core/aces/element_table.h"
+#include "core/util/text_compare.h"
 #include "core/util/text_util.h"
 #include "core/view/view_controller.h"
 
@@ -39,22 +41,26 @@ bool YearRange(std::string_view years, int& first, int& last) {
     return first <= last;
 }
 
+bool YearList::Add(int year) {
+    const std::string text = std::to_string(year);
+    auto it = std::lower_bound(years_.begin(), years_.end(), text,
+                               [](std::int16_t y, const std::string& t) { return std::to_string(y) < t; });
+    if (it != years_.end() && *it == year) return false;
+    years_.insert(it, static_cast<std::int16_t>(year));
+    return true;
+}
+
 std::string YearsText(const YearList& years) {
     std::string text;
     const std::size_t n = years.Count();
-    if (n == 0) return text;
-    std::vector<int> values;
-    values.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) values.push_back(ListItemAsInteger(years, i));
-    const std::vector<std::string> strings = years.Strings();
     // From the last entry to the first, cutting into runs of consecutive years.
     std::size_t high = n;  // one past the run's highest entry
     while (high > 0) {
         std::size_t low = high - 1;
-        while (low > 0 && values[low - 1] + 1 == values[low]) --low;
-        std::string piece = strings[high - 1];
+        while (low > 0 && years.Year(low - 1) + 1 == years.Year(low)) --low;
+        std::string piece = years.String(high - 1);
         if (low != high - 1) {
-            const std::string& lowest = strings[low];
+            const std::string lowest = years.String(low);
             piece += "-";
             if (lowest.size() > 2) piece += lowest.substr(2, 2);
         }
@@ -76,27 +82,34 @@ void PartUsageReport::Clear() {
     indexValid_ = false;
 }
 
+namespace {
+
+// The entry of list named name, ignoring letter case; a new entry in its place when there is none.
+template <class T>
+T& FindOrAdd(std::vector<T>& list, std::string_view name) {
+    auto it = std::lower_bound(list.begin(), list.end(), name,
+                               [](const T& item, std::string_view n) { return CompareTextIgnoreCase(item.Name, n) < 0; });
+    if (it != list.end() && CompareTextIgnoreCase(it->Name, name) == 0) return *it;
+    it = list.insert(it, T{});
+    it->Name = std::string(name);
+    return *it;
+}
+
+}  // namespace
+
 void PartUsageReport::AddApp(std::string_view partNumber, std::string_view make, std::string_view years,
                              std::string_view model) {
-    auto& partEntry = parts_.Add(std::string(partNumber)).entry;
-    if (!partEntry.object) {
-        partEntry.object = std::make_unique<PartObject>();
-        partEntry.object->PartNumber = partEntry.text;
+    auto* partEntry = parts_.Find(partNumber);
+    if (!partEntry) {
+        partEntry = &parts_.Add(std::string(partNumber)).entry;
+        partEntry->object = std::make_unique<PartObject>();
+        partEntry->object->PartNumber = partEntry->text;
         indexValid_ = false;
     }
-    auto& makeEntry = partEntry.object->Makes.Add(std::string(make)).entry;
-    if (!makeEntry.object) {
-        makeEntry.object = std::make_unique<MakeObject>();
-        makeEntry.object->Name = makeEntry.text;
-    }
-    auto& modelEntry = makeEntry.object->Models.Add(std::string(model)).entry;
-    if (!modelEntry.object) {
-        modelEntry.object = std::make_unique<ModelObject>();
-        modelEntry.object->Name = modelEntry.text;
-    }
+    ModelObject& modelObject = FindOrAdd(FindOrAdd(partEntry->object->Makes, make).Models, model);
     int first = 0, last = 0;
     if (!part_usage::YearRange(years, first, last)) return;
-    for (int year = first; year <= last; ++year) modelEntry.object->Years.Add(std::to_string(year));
+    for (int year = first; year <= last; ++year) modelObject.Years.Add(year);
 }
 
 void PartUsageReport::AddRows(ViewController& controller, const ProgressFunction& progress) {
@@ -115,12 +128,10 @@ void PartUsageReport::AddRows(ViewController& controller, const ProgressFunction
 
 std::string PartUsageReport::ApplicationsText(const PartObject& part) {
     std::string partText;
-    for (const auto& makeEntry : part.Makes) {
-        const MakeObject& make = *makeEntry.object;
+    for (const MakeObject& make : part.Makes) {
         std::string makeText = make.Name;
         bool first = true;
-        for (const auto& modelEntry : make.Models) {
-            const ModelObject& model = *modelEntry.object;
+        for (const ModelObject& model : make.Models) {
             // A model whose rows gave no usable year is named alone.
             std::string modelText = model.Name;
             if (!model.Years.IsEmpty()) modelText += " " + part_usage::YearsText(model.Years);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,9 +18,23 @@ class ViewController;
 // has classes of the same names.
 namespace part_usage {
 
-// Unique years of one model as decimal texts, in text order (numeric order for four-digit years).
-using YearList = SortedList<>;
+// Unique years of one model, in the order of their decimal texts (numeric order for four-digit
+// years). Years are whole numbers of the 16-bit range (see YearRange).
+class YearList {
+  public:
+    // Adds a year unless it is present; returns whether it was added.
+    bool Add(int year);
+    std::size_t Count() const { return years_.size(); }
+    bool IsEmpty() const { return years_.empty(); }
+    int Year(std::size_t index) const { return years_.at(index); }
+    std::string String(std::size_t index) const { return std::to_string(Year(index)); }
 
+  private:
+    std::vector<std::int16_t> years_;
+};
+
+// Models of a make and makes of a part: kept in text order ignoring letter case; a name equal to
+// one present (letter case ignored) is that entry, written as first added.
 struct ModelObject {
     std::string Name;
     YearList Years;
@@ -27,12 +42,12 @@ struct ModelObject {
 
 struct MakeObject {
     std::string Name;
-    SortedList<std::unique_ptr<ModelObject>> Models;  // case-insensitive, first spelling kept
+    std::vector<ModelObject> Models;
 };
 
 struct PartObject {
     std::string PartNumber;
-    SortedList<std::unique_ptr<MakeObject>> Makes;  // case-insensitive, first spelling kept
+    std::vector<MakeObject> Makes;
 };
 
 // The years a Years cell covers, first to last: "2010-2005" (later year first, as the view writes a
