@@ -1,6 +1,7 @@
 // Measures what the user waits for in the main window with a large file: the load (from the
 // command to the filled grid, beside the parse time the provider reports), the first rows
 // browsable during the load, and painting a screen of rows after jumps through the grid.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -122,6 +123,17 @@ int main(int argc, char** argv) {
         pages.push_back(Ms(t));
     }
     Summary("page down and paint", pages);
+
+    // Whole-file commands that run under the wait cursor.
+    {
+        QElapsedTimer t;
+        t.start();
+        window.Action("alToggleEmptyColumns")->trigger();
+        int hidden = 0;
+        for (int c = 0; c < window.Model()->columnCount(); ++c) hidden += grid->isColumnHidden(c);
+        std::printf("hide empty columns (%2d hidden)                %8.3f s\n", hidden, Ms(t) / 1000);
+        window.Action("alToggleEmptyColumns")->trigger();
+    }
 
     // The same with word wrap on: rows are fitted as they come into sight.
     window.Action("alToggleWrap")->trigger();

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace orrindale::gui {
 
@@ -46,8 +47,21 @@ QString QtDialogService::GetOpenFileName(QWidget* parent, const QString& title, 
 }
 
 QString QtDialogService::GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
-                                         const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, fileName, filter);
+                                         const QString& filter, const QString& defaultSuffix) {
+    QFileDialog dialog(parent, title, fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!defaultSuffix.isEmpty()) {
+        // The extension added to a bare name follows the file type chosen.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+            QRegularExpressionMatch match = pattern.match(chosen);
+            if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QMessageBox::StandardButton QtDialogService::MessageBox(QWidget* parent, Icon icon, const QString& text,
@@ -83,10 +97,48 @@ std::optional<QString> QtDialogService::InputBox(QWidget* parent, const QString&
     return answer;
 }
 
-std::optional<QFont> QtDialogService::GetFont(QWidget* parent, const QFont& initial, const QString& title) {
-    bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, initial, parent, title);
-    if (!ok) return std::nullopt;
+namespace {
+
+// Qt's font dialog with a size range: a size outside it is refused with a message, as the
+// desktop's own font dialogs do.
+class LimitedFontDialog : public QFontDialog {
+  public:
+    LimitedFontDialog(const QFont& initial, QWidget* parent, const FontOptions& options)
+        : QFontDialog(initial, parent), options_(options) {}
+
+    void done(int result) override {
+        if (result == QDialog::Accepted && !InRange(currentFont())) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("Size must be between %1 and %2 points.")
+                                     .arg(options_.minSize > 0 ? options_.minSize : 1)
+                                     .arg(options_.maxSize > 0 ? options_.maxSize : 999));
+            return;
+        }
+        QFontDialog::done(result);
+    }
+
+    bool InRange(const QFont& font) const {
+        int size = font.pointSize();
+        return (options_.minSize <= 0 || size >= options_.minSize) &&
+               (options_.maxSize <= 0 || size <= options_.maxSize);
+    }
+
+  private:
+    FontOptions options_;
+};
+
+}  // namespace
+
+std::optional<QFont> QtDialogService::GetFont(QWidget* parent, const QFont& initial, const QString& title,
+                                              const FontOptions& options) {
+    LimitedFontDialog dialog(initial, parent, options);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    dialog.setOption(QFontDialog::ScalableFonts, options.scalableOnly);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QFont font = dialog.selectedFont();
+    // A desktop dialog that does not take the range back still never yields a size outside it.
+    if (options.minSize > 0 && font.pointSize() < options.minSize) font.setPointSize(options.minSize);
+    if (options.maxSize > 0 && font.pointSize() > options.maxSize) font.setPointSize(options.maxSize);
     return font;
 }
 
@@ -94,7 +146,7 @@ std::optional<QFont> QtDialogService::GetFont(QWidget* parent, const QFont& init
 
 QString ScriptedDialogService::GetOpenFileName(QWidget*, const QString& title, const QString& folder,
                                                const QString& filter) {
-    openRequests.push_back({title, folder, filter});
+    openRequests.push_back({title, folder, filter, QString()});
     if (openFileNames.empty()) return {};
     QString name = openFileNames.front();
     openFileNames.pop_front();
@@ -102,8 +154,8 @@ QString ScriptedDialogService::GetOpenFileName(QWidget*, const QString& title, c
 }
 
 QString ScriptedDialogService::GetSaveFileName(QWidget*, const QString& title, const QString& fileName,
-                                               const QString& filter) {
-    saveRequests.push_back({title, fileName, filter});
+                                               const QString& filter, const QString& defaultSuffix) {
+    saveRequests.push_back({title, fileName, filter, defaultSuffix});
     if (saveFileNames.empty()) return {};
     QString name = saveFileNames.front();
     saveFileNames.pop_front();
@@ -122,7 +174,7 @@ QMessageBox::StandardButton ScriptedDialogService::MessageBox(QWidget*, Icon ico
 
 std::optional<QString> ScriptedDialogService::InputBox(QWidget*, const QString& caption,
                                                        const QString& prompt, const QString& text) {
-    inputRequests.push_back({caption, prompt, text});
+    inputRequests.push_back({caption, prompt, text, QString()});
     if (inputs.empty()) return std::nullopt;
     bool answered = inputs.front().has_value();
     QString answer = answered ? *inputs.front() : QString();
@@ -131,7 +183,9 @@ std::optional<QString> ScriptedDialogService::InputBox(QWidget*, const QString& 
     return answer;
 }
 
-std::optional<QFont> ScriptedDialogService::GetFont(QWidget*, const QFont&, const QString&) {
+std::optional<QFont> ScriptedDialogService::GetFont(QWidget*, const QFont& initial, const QString& title,
+                                                    const FontOptions& options) {
+    fontRequests.push_back({initial, title, options});
     if (fonts.empty()) return std::nullopt;
     std::optional<QFont> font = fonts.front();
     fonts.pop_front();

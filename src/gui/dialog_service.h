@@ -11,6 +11,14 @@ class QWidget;
 
 namespace orrindale::gui {
 
+// What a font dialog offers: only scalable fonts when scalableOnly, and sizes from minSize to
+// maxSize points (0: no bound).
+struct FontOptions {
+    bool scalableOnly = false;
+    int minSize = 0;
+    int maxSize = 0;
+};
+
 // Every dialog of the operating system the program shows (open and save file, message box,
 // input box, font) goes through this interface, so tests can answer them without a person.
 class DialogService {
@@ -23,8 +31,11 @@ class DialogService {
     // form ("Access Databases (*.mdb *.accdb)").
     virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                     const QString& filter) = 0;
+    // fileName is the proposed name (a bare name starts in the current folder). A name typed
+    // without an extension gets the one of the file type chosen, defaultSuffix ("xlsx", no dot)
+    // until the user chooses another type. Replacing an existing file asks the user first.
     virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
-                                    const QString& filter) = 0;
+                                    const QString& filter, const QString& defaultSuffix = QString()) = 0;
     // The button the user pressed (defaultButton when the box was closed another way).
     virtual QMessageBox::StandardButton MessageBox(QWidget* parent, Icon icon, const QString& text,
                                                    QMessageBox::StandardButtons buttons,
@@ -32,7 +43,9 @@ class DialogService {
     // The text typed, or no value when the user cancelled.
     virtual std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                             const QString& text) = 0;
-    virtual std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title) = 0;
+    // The chosen font, or no value when the user cancelled; its size is within the options' range.
+    virtual std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title,
+                                         const FontOptions& options = FontOptions()) = 0;
 
     // A plain message with an OK button.
     void ShowMessage(QWidget* parent, const QString& text);
@@ -51,13 +64,14 @@ class QtDialogService : public DialogService {
     QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                             const QString& filter) override;
     QString GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
-                            const QString& filter) override;
+                            const QString& filter, const QString& defaultSuffix = QString()) override;
     QMessageBox::StandardButton MessageBox(QWidget* parent, Icon icon, const QString& text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                     const QString& text) override;
-    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title) override;
+    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title,
+                                 const FontOptions& options = FontOptions()) override;
 };
 
 // Answers from queues filled in advance and records every request. An empty queue answers as a
@@ -72,6 +86,12 @@ class ScriptedDialogService : public DialogService {
         QString title;
         QString prompt;  // input boxes: the prompt; file dialogs: the folder or file name
         QString text;    // input boxes: the starting text; file dialogs: the filter
+        QString suffix;  // save dialogs: the default extension
+    };
+    struct FontRequest {
+        QFont initial;
+        QString title;
+        FontOptions options;
     };
 
     std::deque<QString> openFileNames;
@@ -84,17 +104,19 @@ class ScriptedDialogService : public DialogService {
     std::vector<Request> openRequests;
     std::vector<Request> saveRequests;
     std::vector<Request> inputRequests;
+    std::vector<FontRequest> fontRequests;
 
     QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                             const QString& filter) override;
     QString GetSaveFileName(QWidget* parent, const QString& title, const QString& fileName,
-                            const QString& filter) override;
+                            const QString& filter, const QString& defaultSuffix = QString()) override;
     QMessageBox::StandardButton MessageBox(QWidget* parent, Icon icon, const QString& text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                     const QString& text) override;
-    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title) override;
+    std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title,
+                                 const FontOptions& options = FontOptions()) override;
 
     // The texts of the messages shown so far.
     QStringList MessageTexts() const;

@@ -64,6 +64,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 const GridModel::CachedRow& GridModel::Row(int row) const {
     auto found = cache_.find(row);
     if (found != cache_.end()) return found->second;
+    if (held_) return heldRow_;
     if (cache_.size() >= kCacheRows) cache_.clear();
     CachedRow cached;
     cached.cells.resize(static_cast<std::size_t>(columns_));
@@ -193,6 +194,13 @@ void GridModel::SetLoading(bool loading) {
     loading_ = loading;
     cache_.clear();
     lastError_.clear();
+}
+
+void GridModel::SetHeld(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    heldRow_.cells.assign(static_cast<std::size_t>(columns_), QString());
+    if (!held_) Invalidate();
 }
 
 void GridModel::SetSortIndicators(const SortColumns& columns) {

@@ -49,6 +49,12 @@ class GridModel : public QAbstractTableModel {
     void SetLoading(bool loading);
     bool Loading() const { return loading_; }
 
+    // While held the model reads nothing of the controller (another thread does, an export):
+    // the rows it has kept show as they were, any other row shows empty. Releasing forgets the
+    // kept rows and repaints.
+    void SetHeld(bool held);
+    bool Held() const { return held_; }
+
     // Arrows on the headings of the sort columns.
     void SetSortIndicators(const SortColumns& columns);
     // Headings (0-based model columns) the user selected; their cells are tinted.
@@ -75,6 +81,8 @@ class GridModel : public QAbstractTableModel {
     int rows_ = 0;
     int columns_ = 0;
     bool loading_ = false;
+    bool held_ = false;
+    CachedRow heldRow_;            // what a row not kept shows while held
     std::vector<int> sortArrows_;  // per model column: 0 none, 1 ascending, 2 descending
     std::vector<bool> selectedColumns_;
     QFont headingFont_;

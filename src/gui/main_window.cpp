@@ -252,8 +252,9 @@ void MainWindow::CreateActions() {
          &MainWindow::alOpenPartTypeDatabaseExecute},
         {"alOpenFileToView", "Open &Source File...", "Select File to View",
          &MainWindow::alOpenFileToViewExecute},
-        {"alExportGrid", "Export &Grid...", "Export (filtered) Grid to a Text file", nullptr},
-        {"alSettings", "Settings...", "Allow changing program settings", nullptr},
+        {"alExportGrid", "Export &Grid...", "Export (filtered) Grid to a Text file",
+         &MainWindow::alExportGridExecute},
+        {"alSettings", "Settings...", "Allow changing program settings", &MainWindow::alSettingsExecute},
         {"alExitProgram", "E&xit", "Exit Program", nullptr},
         {"alToggleWrap", "&Word Wrap", "Toggle In-Cell Word Wrapping on/off",
          &MainWindow::alToggleWrapExecute},
@@ -269,8 +270,10 @@ void MainWindow::CreateActions() {
         {"alDefineSort", "&Sort...", "Sort rows by selected columns", &MainWindow::alDefineSortExecute},
         {"alAddFilter", "&Add a Filter...", "Add a filtered column", &MainWindow::alAddFilterExecute},
         {"alFilter", "Filter", "Filter Applications", &MainWindow::alFilterExecute},
-        {"alPartUsageReport", "Part Usage...", "Summary of applications by part number", nullptr},
-        {"alPivotReport", "&Pivot Report...", "Combine related part numbers on one row", nullptr},
+        {"alPartUsageReport", "Part Usage...", "Summary of applications by part number",
+         &MainWindow::alPartUsageReportExecute},
+        {"alPivotReport", "&Pivot Report...", "Combine related part numbers on one row",
+         &MainWindow::alPivotReportExecute},
         {"alAboutBox", "About...", "", &MainWindow::alAboutBoxExecute},
     };
     for (const Spec& spec : specs) {
@@ -287,14 +290,6 @@ void MainWindow::CreateActions() {
     }
     Action("alExitProgram")->setMenuRole(QAction::QuitRole);
     connect(Action("alExitProgram"), &QAction::triggered, this, &QWidget::close);
-    connect(Action("alExportGrid"), &QAction::triggered, this,
-            [this] { RequestElsewhere(&MainWindow::exportRequested, QStringLiteral("Export Grid")); });
-    connect(Action("alSettings"), &QAction::triggered, this,
-            [this] { RequestElsewhere(&MainWindow::settingsRequested, QStringLiteral("Settings")); });
-    connect(Action("alPartUsageReport"), &QAction::triggered, this,
-            [this] { RequestElsewhere(&MainWindow::partUsageRequested, QStringLiteral("Part Usage")); });
-    connect(Action("alPivotReport"), &QAction::triggered, this,
-            [this] { RequestElsewhere(&MainWindow::pivotReportRequested, QStringLiteral("Pivot Report")); });
 
     Action("alToggleWrap")->setCheckable(true);
     Action("alSeparateColumns")->setCheckable(true);

@@ -25,6 +25,7 @@ namespace orrindale::gui {
 
 class GridModel;
 class GridView;
+class PartUsageView;
 class RowViewer;
 class StatusBar;
 
@@ -82,11 +83,6 @@ class MainWindow : public QMainWindow {
     void loadProgress(int percent);
     // The load is over (ok false when it failed); the grid, panels and error window are done.
     void loadFinished(bool ok);
-    // Commands whose windows are built elsewhere; without a receiver the window says so.
-    void exportRequested();
-    void settingsRequested();
-    void partUsageRequested();
-    void pivotReportRequested();
 
   protected:
     bool event(QEvent* event) override;
@@ -121,7 +117,13 @@ class MainWindow : public QMainWindow {
     void alDefineSortExecute();
     void alFilterExecute();
     void alAddFilterExecute();
+    // The reports (main_window_reports.cpp).
+    void alPartUsageReportExecute();
+    void alPivotReportExecute();
     void alAboutBoxExecute();
+    // The export and settings dialogs (main_window_dialogs.cpp).
+    void alExportGridExecute();
+    void alSettingsExecute();
     void RequestElsewhere(void (MainWindow::*signal)(), const QString& caption);
 
     // Grid.
@@ -158,6 +160,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<DataProvider> provider_;
     std::unique_ptr<ViewController> controller_;
     std::unique_ptr<RowViewer> rowViewer_;
+    PartUsageView* partUsageView_ = nullptr;  // created at its first run, a child of the window
     SortDefinition sortDefinition_;
 
     GridModel* model_ = nullptr;

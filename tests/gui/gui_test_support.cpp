@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 
 namespace orrindale::gui::test {
@@ -105,7 +106,9 @@ QStringList WindowTest::ColumnTexts(int column) const {
 
 int WithModal(const std::function<void()>& action, std::vector<std::function<void(QWidget*)>> handlers) {
     int handled = 0;
-    QWidget* current = nullptr;
+    // Guarded: a window shown after the previous one was destroyed may reuse its address (two
+    // dialogs on the stack of one function), and must still count as a new window.
+    QPointer<QWidget> current;
     QElapsedTimer shown;
     QTimer timer;
     timer.setInterval(5);
@@ -115,7 +118,7 @@ int WithModal(const std::function<void()>& action, std::vector<std::function<voi
             current = nullptr;
             return;
         }
-        if (modal != current) {
+        if (modal != current.data()) {
             current = modal;
             shown.start();
             if (handled < static_cast<int>(handlers.size())) {
