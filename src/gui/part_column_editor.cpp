@@ -158,6 +158,9 @@ PartColumnEditor::PartColumnEditor(QWidget* parent)
         grid->horizontalHeader()->setHighlightSections(false);
         grid->setAlternatingRowColors(true);
         grids_[static_cast<std::size_t>(kind)] = grid;
+        // Only the grid of the tab shown is laid out when the dialog is shown or resized; the
+        // others take its size when their tab comes up.
+        grid->installEventFilter(this);
 
         TabButtons& b = buttons_[static_cast<std::size_t>(kind)];
         b.add = TabButton(page, "btnAdd", QStringLiteral("Add..."), QString(), QStyle::SP_FileDialogNewFolder);
@@ -264,7 +267,10 @@ void PartColumnEditor::LoadControls() {
 // show lists of the working column: the grids go first, while the column still exists.
 PartColumnEditor::~PartColumnEditor() {
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
-    for (QTableView* grid : grids_) delete grid;
+    for (QTableView*& grid : grids_) {
+        delete grid;
+        grid = nullptr;
+    }
 }
 
 int PartColumnEditor::CurrentKind() const {
@@ -302,16 +308,23 @@ void PartColumnEditor::Refresh(int kind) {
     grids_[static_cast<std::size_t>(kind)]->resizeRowsToContents();
 }
 
-void PartColumnEditor::FitColumns() {
-    const int width = static_cast<int>(std::lround((grids_[0]->width() - kGridMargin) / 3.0));
+void PartColumnEditor::FitColumns(int gridWidth) {
+    const int width = static_cast<int>(std::lround((gridWidth - kGridMargin) / 3.0));
     if (width <= 0) return;
     for (QTableView* grid : grids_)
         for (int c = 0; c < 3; ++c) grid->setColumnWidth(c, width);
 }
 
-void PartColumnEditor::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    FitColumns();
+bool PartColumnEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (QTableView* grid : grids_)
+            if (watched == grid) {
+                FitColumns(grid->width());
+                // Wrapped cells need new heights in the new widths.
+                grid->resizeRowsToContents();
+            }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PartColumnEditor::UpdateActions() {

@@ -80,13 +80,14 @@ class PartColumnEditor : public QDialog {
     void FillBrands();
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     PartSelectorList& CurrentList();
     void LoadControls();
     void Refresh(int kind);
-    void FitColumns();
+    // Gives all twelve selector columns a third of width (a selector grid's width) less a margin.
+    void FitColumns(int width);
     void UpdateActions();
     std::vector<std::string> Values(int kind);
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "core/aces/data_provider.h"
@@ -901,6 +902,26 @@ TEST_F(ColumnEditorTest, NotesAreResortedOnAddAndMovedByUpAndDown) {
     EXPECT_EQ(Grid(3).toStdString(), "A note||9;b note|B|;c note||");
     TabButton(&editor, "tsApplNotes", "btnDelete")->click();
     EXPECT_EQ(Grid(3).toStdString(), "A note||9;b note|B|");
+}
+
+TEST_F(ColumnEditorTest, SelectorColumnsShareTheGridWidthOnEveryTab) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    // Each of the three columns: a third of the grid's width less 45 pixels, on every tab.
+    auto expectThirds = [&](const char* when) {
+        const int width = static_cast<int>(std::lround((editor.Grid(editor.CurrentKind())->width() - 45) / 3.0));
+        for (int kind = 0; kind < 4; ++kind)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(editor.Grid(kind)->columnWidth(c), width) << when << kind << c;
+    };
+    expectThirds("shown ");
+    // Resized while another tab is shown: the grid of that tab gives the width.
+    editor.SetCurrentKind(PartSelectorList::kMfrLabels);
+    QCoreApplication::processEvents();
+    editor.resize(editor.width() + 150, editor.height());
+    QCoreApplication::processEvents();
+    expectThirds("resized ");
+    editor.SetCurrentKind(PartSelectorList::kPartTypes);
+    QCoreApplication::processEvents();
+    expectThirds("back ");
 }
 
 TEST_F(ColumnEditorTest, EmptyValueIsStoredEmptyAndShownAsEmpty) {
