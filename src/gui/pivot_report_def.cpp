@@ -523,7 +523,8 @@ bool PivotReportDef::SaveAs() {
     QString name = edtDocName_->text().trimmed();
     QString proposed = folder.isEmpty() ? name : QDir(folder).filePath(name);
     QString file =
-        Dialogs().GetSaveFileName(this, QStringLiteral("Save Pivot Definition File"), proposed, kDefinitionFilter);
+        Dialogs().GetSaveFileName(this, QStringLiteral("Save Pivot Definition File"), proposed, kDefinitionFilter,
+                                  QStringLiteral("pdef"));
     if (file.isEmpty()) return false;
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdef");
     fileName_ = file;

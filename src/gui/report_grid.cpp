@@ -176,8 +176,10 @@ QString SaveReportGrid(QWidget* parent, GridSource& grid, const QString& propose
     QString proposed = proposedName;
     int dot = proposed.lastIndexOf(QLatin1Char('.'));
     if (dot > 0 && proposed.indexOf(QLatin1Char('/'), dot) < 0) proposed.truncate(dot);
+    // A name typed without an extension gets the one of the file type chosen in the dialog.
     QString file = Dialogs().GetSaveFileName(parent, QStringLiteral("File Export"), proposed,
-                                             QStringLiteral("Excel File (*.xlsx);;CSV File (*.csv)"));
+                                             QStringLiteral("Excel File (*.xlsx);;CSV File (*.csv)"),
+                                             QStringLiteral("xlsx"));
     if (file.length() <= 3) return {};
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".xlsx");
     // The dialog leaves the screen before the work starts.

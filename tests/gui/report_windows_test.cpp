@@ -360,6 +360,8 @@ TEST_F(ReportCommandsTest, PartUsageViewerListsEachPartWithItsVehiclesAndStartsA
     save->click();
     EXPECT_EQ(dialogs.MessageTexts().join('\n').toStdString(), "Save Completed.");
     EXPECT_EQ(dialogs.saveRequests.at(0).title.toStdString(), "File Export");
+    EXPECT_EQ(dialogs.saveRequests.at(0).text.toStdString(), "Excel File (*.xlsx);;CSV File (*.csv)");
+    EXPECT_EQ(dialogs.saveRequests.at(0).suffix.toStdString(), "xlsx");
     EXPECT_EQ(ReadFile(dir.path() / "usage.csv"),
               "\"Part Number\",Applications\r\n"
               "\"P1\",\"Ford F-150 2004, Mustang 2005; Toyota Camry 2005\"\r\n"
@@ -475,6 +477,7 @@ TEST_F(PivotViewerTest, FootnotesWindowAndSaveWithTheFootnoteFileBesideTheWorkbo
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].title.toStdString(), "File Export");
     EXPECT_EQ(dialogs.saveRequests[0].prompt.toStdString(), "R");
+    EXPECT_EQ(dialogs.saveRequests[0].suffix.toStdString(), "xlsx");
     EXPECT_EQ(ReadFile(dir.path() / "R.xlsx").substr(0, 2), "PK");
     EXPECT_EQ(ReadFile(dir.path() / "R_FN.txt"), "Ref\tFootnote Text\r\n1\tFront Right\r\n");
     EXPECT_TRUE(viewer->Grid()->isEnabled());
@@ -636,6 +639,7 @@ TEST_F(DefinitionEditorTest, SaveNeedsChangesAndAReportNameAndStartNeedsAColumn)
     EXPECT_EQ(dialogs.saveRequests[0].title.toStdString(), "Save Pivot Definition File");
     EXPECT_EQ(dialogs.saveRequests[0].prompt, Q(dir.path() / "files" / "R"));
     EXPECT_EQ(dialogs.saveRequests[0].text.toStdString(), "Pivot Definition (*.pdef)");
+    EXPECT_EQ(dialogs.saveRequests[0].suffix.toStdString(), "pdef");
     EXPECT_FALSE(editor->Dirty());
     EXPECT_FALSE(Enabled("acSave"));
     EXPECT_FALSE(Enabled("acSaveAs"));
