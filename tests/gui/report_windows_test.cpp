@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "aux_dialogs.h"
 #include "core/aces/data_provider.h"
 #include "core/refdb/data_mod_main.h"
 #include "core/reports/pivot_report.h"
@@ -483,6 +484,33 @@ TEST_F(PivotViewerTest, FootnotesWindowAndSaveWithTheFootnoteFileBesideTheWorkbo
     EXPECT_TRUE(viewer->Grid()->isEnabled());
     EXPECT_FALSE(Child<QProgressBar>(viewer.get(), "pbProgress")->isVisible());
     EXPECT_EQ(PivotReportView::FootnoteFileName("/a/b.c/R.v1.csv").toStdString(), "/a/b.c/R.v1_FN.txt");
+}
+
+TEST_F(PivotViewerTest, DoubleClickOnTheBackgroundShowsAboutWithTheReportsPool) {
+    LoadFile(PadsFile());
+    Show(LeftRightDefinition());
+    // The free space of the bottom strip, between the row count and the buttons.
+    QWidget* label = Child<QLabel>(viewer.get(), "lblRowCount");
+    QWidget* footnotes = Child<QPushButton>(viewer.get(), "btnShowFootnotes");
+    const int left = label->geometry().right();
+    const int right = footnotes->geometry().left();
+    ASSERT_GT(right - left, 10);
+    const QPoint background((left + right) / 2, footnotes->geometry().center().y());
+    ASSERT_EQ(viewer->childAt(background), nullptr);
+    int modals = WithModal([&] { QTest::mouseDClick(viewer.get(), Qt::LeftButton, {}, background); },
+                           {[&](QWidget* w) {
+                               auto* about = qobject_cast<AboutDialog*>(w);
+                               ASSERT_NE(about, nullptr);
+                               about->ShowDiagnostics();
+                               // Texts the report made (a "Change To" value) are in its pool.
+                               EXPECT_TRUE(about->PoolLines().join('\n').contains("Front"))
+                                   << about->PoolLines().join('\n').toStdString();
+                               about->accept();
+                           }});
+    EXPECT_EQ(modals, 1);
+    // A double click in the grid is the grid's own.
+    modals = WithModal([&] { QTest::mouseDClick(viewer->Grid()->viewport(), Qt::LeftButton); }, {});
+    EXPECT_EQ(modals, 0);
 }
 
 TEST_F(PivotViewerTest, DefinitionThatTakesNothingShowsNoRowsAndCountsTheApplicationsRead) {
