@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "core/refdb/data_mod_main.h"
 #include "core/version.h"
 
 namespace {
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     } catch (const orrindale::cli::UsageError& e) {
         std::cerr << "orrindale-cli: " << e.what() << "\n\n" << kUsage;
         return 2;
+    } catch (const orrindale::InvalidDatabaseError& e) {
+        // Its message is the program's sentence alone; the file goes in front, as dbinfo does.
+        std::cerr << "orrindale-cli: \"" << e.FileName() << "\": " << e.what() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "orrindale-cli: " << e.what() << '\n';
         return 1;

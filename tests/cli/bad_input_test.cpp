@@ -1,0 +1,265 @@
+// Bad inputs through the real orrindale-cli binary: for each, the exit status and the first line
+// of what the program says about it. The binary, not the Run* functions, so that the statuses and
+// messages are those a script calling the program sees, including main()'s own error handling.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace orrindale::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// Runs orrindale-cli with args, stdin from /dev/null, its settings in a folder of the scratch
+// folder; prefix goes in front of the binary (a command that runs it as another user).
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& scratch,
+               const std::vector<std::string>& prefix = {}) {
+    const std::string outFile = (scratch / "cli.stdout").string();
+    const std::string errFile = (scratch / "cli.stderr").string();
+    std::vector<std::string> argv = prefix;
+    argv.push_back(ORRINDALE_CLI_EXE);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) {
+        outcome.err = "cannot start " + argv[0];
+        return outcome;
+    }
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    outcome.out = test::ReadFile(outFile);
+    outcome.err = test::ReadFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return outcome;
+}
+
+// A folder where the program may not create files. Permissions do not bind root, so under root
+// the row runs as user nobody (setpriv), with its inputs copied where nobody can read them.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(fs::path path) : path_(std::move(path)) {
+        fs::create_directory(path_);
+        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~ReadOnlyFolder() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+constexpr const char* kNobody = "65534";
+
+TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
+    test::TempDir dir;
+    const fs::path d = dir.path();
+    const std::string vcdb = test::FixtureDatabase("vcdb");
+    const std::string pcdb = test::FixtureDatabase("pcdb");
+    const std::string sample = (test::SourceDir() / "demo" / "sample.xml").string();
+
+    const std::string missing = (d / "missing.xml").string();
+    const std::string empty = dir.Write("empty.xml", "").string();
+    // The first bytes of a PNG picture.
+    const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+    const std::string binary = dir.Write("picture.xml", std::string(png, sizeof png - 1)).string();
+    const std::string truncated =
+        dir.Write("cut.xml", R"(<ACES><App id="1"><Qty>1</Qty></App><App id="2"><Part>cu)").string();
+    const std::string notAces =
+        dir.Write("page.xml", R"(<?xml version="1.0"?><html><body><p>hello</p></body></html>)").string();
+    std::string items;
+    for (int i = 0; i < 128; ++i) items += "<Qty>" + std::to_string(i) + "</Qty>";
+    const std::string tooMany =
+        dir.Write("many.xml", R"(<ACES><App id="7">)" + items + "</App></ACES>").string();
+    const std::string textDb =
+        dir.Write("text.mdb", "This is a text file and not an Access database at all.\n").string();
+    const std::string notJson = dir.Write("notjson.pdef", "Document=Brakes\nPartSepChar=44\n").string();
+    const std::string wrongClass =
+        dir.Write("wrongclass.pdef", R"({"classid": "00000000-0000-0000-0000-000000000000", "Version": 1})")
+            .string();
+    const std::string out = (d / "out.csv").string();
+    const std::string outInMissingFolder = (d / "no-such-folder" / "out.csv").string();
+
+    struct Row {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;
+    };
+    std::vector<Row> rows = {
+        {"missing file",
+         {"info", missing},
+         1,
+         "orrindale-cli: Cannot open \"" + missing + "\": No such file or directory"},
+        {"folder instead of a file",
+         {"info", d.string()},
+         1,
+         "orrindale-cli: Cannot open \"" + d.string() + "\": it is a folder, not a file"},
+        {"folder instead of a database",
+         {"dbinfo", "--vcdb", d.string()},
+         1,
+         "orrindale-cli: \"" + d.string() + "\": a folder, not an Access database"},
+        // Malformed XML is reported, not failed: the records before the fault are shown.
+        {"empty file",
+         {"view", empty, "--vcdb", vcdb, "--pcdb", pcdb},
+         0,
+         "orrindale-cli: Line: 1 Col: 1 Error: no element found"},
+        {"binary file",
+         {"view", binary, "--vcdb", vcdb, "--pcdb", pcdb},
+         0,
+         "orrindale-cli: Line: 1 Col: 1 Error: not well-formed (invalid token)"},
+        {"truncated XML",
+         {"view", truncated, "--vcdb", vcdb, "--pcdb", pcdb},
+         0,
+         "orrindale-cli: Line: 1 Col: 57 Error: no element found"},
+        {"XML that is not ACES",
+         {"view", notAces, "--vcdb", vcdb, "--pcdb", pcdb},
+         0,
+         "orrindale-cli: \"html\" is not a valid ACES element in Unknown."},
+        {"record of 129 items",
+         {"view", tooMany, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: \"" + tooMany +
+             "\", line 1: the App with id 7 has more than 128 items; the load was stopped."},
+        {"database that is not Access",
+         {"dbinfo", "--vcdb", textDb},
+         1,
+         "orrindale-cli: \"" + textDb + "\": not an Access database"},
+        {"PCdb given as VCdb (dbinfo)",
+         {"dbinfo", "--vcdb", pcdb},
+         1,
+         "orrindale-cli: \"" + pcdb + "\": This is not a valid VCdb Access Database."},
+        {"PCdb given as VCdb (view)",
+         {"view", sample, "--vcdb", pcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: \"" + pcdb + "\": This is not a valid VCdb Access Database."},
+        {".pdef that is not JSON",
+         {"pivot", sample, out, "--definition", notJson, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: \"" + notJson + "\": Not an Orrindale Pivot Definition File"},
+        {".pdef of another classid",
+         {"pivot", sample, out, "--definition", wrongClass, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: \"" + wrongClass + "\": Not an Orrindale Pivot Definition File"},
+        {"export to a missing folder",
+         {"export", sample, outInMissingFolder, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot write the file \"" + outInMissingFolder + "\": No such file or directory"},
+    };
+    // A real .accdb written by Access, cut short in the middle of a page and at a page boundary.
+    const fs::path accdb = test::SharedDataDir() / "access" / "ASampleDatabase.accdb";
+    if (fs::exists(accdb)) {
+        const std::string whole = test::ReadFile(accdb);
+        const std::string midPage = dir.Write("cut-mid-page.accdb", whole.substr(0, 100000)).string();
+        const std::string atPage = dir.Write("cut-at-page.accdb", whole.substr(0, 50 * 4096)).string();
+        rows.push_back(
+            {"truncated .accdb (mid-page)",
+             {"dbinfo", "--pcdb", midPage},
+             1,
+             "orrindale-cli: \"" + midPage +
+                 "\": damaged or cut short: 100000 bytes is not a whole number of 4096-byte pages"});
+        rows.push_back(
+            {"truncated .accdb (page boundary)",
+             {"dbinfo", "--pcdb", atPage},
+             1,
+             "orrindale-cli: \"" + atPage +
+                 "\": damaged: the catalog cannot be read (its usage map lists page 99 beyond the end "
+                 "of the file)"});
+    } else {
+        ADD_FAILURE() << "no " << accdb << ": the truncated .accdb rows did not run";
+    }
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Outcome r = RunCli(row.args, d);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_EQ(FirstLine(r.err), row.firstLine);
+        if (row.status != 0) EXPECT_EQ(r.out, "") << "a failed command printed a result";
+        EXPECT_FALSE(fs::exists(out)) << "a failed report left its output";
+    }
+}
+
+TEST(BadInputTable, ExportToAReadOnlyFolder) {
+    test::TempDir dir;
+    const fs::path d = dir.path();
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        prefix = {"/usr/bin/setpriv", std::string("--reuid=") + kNobody, std::string("--regid=") + kNobody,
+                  "--clear-groups", "--"};
+        fs::permissions(
+            d,
+            fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+            fs::perm_options::add);
+        if (RunCli({"version"}, d, prefix).status != 0)
+            GTEST_SKIP() << "running as root, and user nobody cannot run " << ORRINDALE_CLI_EXE
+                         << ": permissions would not bind";
+    }
+    fs::copy_file(test::SourceDir() / "demo" / "sample.xml", d / "sample.xml");
+    fs::copy_file(test::FixtureDatabase("vcdb"), d / "vcdb.mdb");
+    fs::copy_file(test::FixtureDatabase("pcdb"), d / "pcdb.mdb");
+    ReadOnlyFolder folder(d / "read-only");
+    const std::string target = (folder.path() / "out.csv").string();
+    const std::vector<std::string> args = {
+        "export", (d / "sample.xml").string(), target, "--vcdb", (d / "vcdb.mdb").string(),
+        "--pcdb", (d / "pcdb.mdb").string()};
+
+    Outcome r = RunCli(args, d, prefix);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(FirstLine(r.err), "orrindale-cli: Cannot write the file \"" + target + "\": Permission denied");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+}  // namespace
+}  // namespace orrindale::cli
