@@ -89,7 +89,8 @@ void SettingsFile::Load() {
                                : parsed.is_array() ? std::string("an array")
                                                    : std::string("a ") + parsed.type_name();
             problem = "does not hold a JSON object (it holds " + kind + ")";
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {
+            // Syntax errors, and numbers the parser cannot hold (1e400) as well.
             problem = "is not valid JSON (" + ParseErrorText(e) + ")";
         }
     }

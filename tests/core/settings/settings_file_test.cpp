@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"Truncated", "{\"FontName\": \"Verd", "is not valid JSON"},
                       UnusableCase{"Empty", "", "is not valid JSON"},
                       UnusableCase{"TrailingComma", "{\"FontSize\": 9,}", "is not valid JSON"},
+                      // Found by fuzzing: the parser refuses a number it cannot hold with an error of
+                      // another kind than a syntax error.
+                      UnusableCase{"NumberOutOfRange", "{\"FontSize\": 1e400}", "is not valid JSON (number overflow"},
                       UnusableCase{"Latin1Text", "{\"FontName\": \"Caf\xE9\"}", "is not valid JSON"},
                       UnusableCase{"Array", "[{\"FontName\": \"Verdana\"}]",
                                    "does not hold a JSON object (it holds an array)"},
