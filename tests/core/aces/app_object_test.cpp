@@ -21,7 +21,8 @@ TEST(AppObject, GetItemOutOfBoundsNamesTheIndex) {
     AppItem item;
     record.GetItem(1, item);
     EXPECT_EQ(item.Code, ek::BaseVehicle);
-    EXPECT_EQ(item.Value, 5909u);
+    // Copied: a member of the packed item cannot be bound to a reference (misaligned).
+    EXPECT_EQ(std::uint32_t{item.Value}, 5909u);
 
     for (int bad : {-1, 2}) {
         try {
