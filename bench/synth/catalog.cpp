@@ -748,7 +748,7 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
                                             "TRD Sport",
                                             "Type R",
                                             "Type S",
-                                            "A-Spec",
+                                            "A-Sport",
                                             "Technology",
                                             "Advance",
                                             "Elite",

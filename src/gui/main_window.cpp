@@ -239,13 +239,13 @@ void MainWindow::ReportError(const std::exception& error) {
 }
 
 void MainWindow::CreateActions() {
-    struct Spec {
+    struct CommandInfo {
         const char* name;
         const char* caption;
         const char* hint;
         void (MainWindow::*execute)();
     };
-    const Spec specs[] = {
+    const CommandInfo commands[] = {
         {"alOpenVehicleDatabase", "Open &VCdb...", "Select AAIA Vehicle Database",
          &MainWindow::alOpenVehicleDatabaseExecute},
         {"alOpenPartTypeDatabase", "Open &PCdb...", "Select AAIA Part Type Database",
@@ -276,14 +276,14 @@ void MainWindow::CreateActions() {
          &MainWindow::alPivotReportExecute},
         {"alAboutBox", "About...", "", &MainWindow::alAboutBoxExecute},
     };
-    for (const Spec& spec : specs) {
-        auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QString::fromLatin1(spec.name));
-        QString hint = QString::fromUtf8(spec.hint);
+    for (const CommandInfo& command : commands) {
+        auto* action = new QAction(QString::fromUtf8(command.caption), this);
+        action->setObjectName(QString::fromLatin1(command.name));
+        QString hint = QString::fromUtf8(command.hint);
         action->setStatusTip(hint);
         if (!hint.isEmpty()) action->setToolTip(hint);
-        if (spec.execute) {
-            auto execute = spec.execute;
+        if (command.execute) {
+            auto execute = command.execute;
             connect(action, &QAction::triggered, this,
                     [this, execute] { Guard([this, execute] { (this->*execute)(); }); });
         }

@@ -336,13 +336,13 @@ QAction* PivotReportDef::Action(const char* name) const {
 }
 
 void PivotReportDef::CreateActions() {
-    struct Spec {
+    struct CommandInfo {
         const char* name;
         const char* caption;
         const char* hint;
         void (PivotReportDef::*execute)();
     };
-    const Spec specs[] = {
+    const CommandInfo commands[] = {
         {"acOpen", "&Open...", "Open existing document definition", &PivotReportDef::acOpenExecute},
         {"acSave", "&Save", "Save current document definition", &PivotReportDef::acSaveExecute},
         {"acSaveAs", "Save &As...", "Save current document with another name.", &PivotReportDef::acSaveAsExecute},
@@ -355,13 +355,13 @@ void PivotReportDef::CreateActions() {
          &PivotReportDef::acMoveColumnDownExecute},
         {"acStart", "&Start", "", &PivotReportDef::acStartExecute},
     };
-    for (const Spec& spec : specs) {
-        auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QString::fromLatin1(spec.name));
-        QString hint = QString::fromUtf8(spec.hint);
+    for (const CommandInfo& command : commands) {
+        auto* action = new QAction(QString::fromUtf8(command.caption), this);
+        action->setObjectName(QString::fromLatin1(command.name));
+        QString hint = QString::fromUtf8(command.hint);
         action->setStatusTip(hint);
         action->setToolTip(hint.isEmpty() ? action->text().remove(QLatin1Char('&')) : hint);
-        auto execute = spec.execute;
+        auto execute = command.execute;
         connect(action, &QAction::triggered, this, [this, execute] {
             try {
                 (this->*execute)();

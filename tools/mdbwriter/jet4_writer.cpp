@@ -208,7 +208,7 @@ Jet4Writer::TableState Jet4Writer::MakeTable(const std::string& name, const std:
         definitionSize += kColumnEntrySize + 2 + nameUnits * 2;
 
         ColumnLayout l;
-        l.spec = c;
+        l.def = c;
         switch (c.type) {
             case ColumnType::Long:
                 l.fixed = true;
@@ -288,13 +288,13 @@ std::vector<uint8_t> Jet4Writer::EncodeRow(TableState& t, const std::vector<Valu
         const ColumnLayout& c = t.columns[i];
         const Value& v = row[i];
         bool present = !v.isNull;
-        if (c.spec.type == ColumnType::Bool) present = !v.isNull && v.integer != 0;
+        if (c.def.type == ColumnType::Bool) present = !v.isNull && v.integer != 0;
         if (present) nullMask[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
 
         if (c.fixed) {
             if (v.isNull || c.fixedSize == 0) continue;
             uint8_t* p = out.data() + 2 + c.fixedOffset;
-            switch (c.spec.type) {
+            switch (c.def.type) {
                 case ColumnType::Long:
                     Put32(p, static_cast<uint32_t>(v.integer));
                     break;
@@ -322,20 +322,20 @@ std::vector<uint8_t> Jet4Writer::EncodeRow(TableState& t, const std::vector<Valu
         varOffsets.push_back(static_cast<uint16_t>(out.size()));
         if (v.isNull) continue;
         std::vector<uint8_t> bytes;
-        switch (c.spec.type) {
+        switch (c.def.type) {
             case ColumnType::Text:
-                if (v.text.size() > static_cast<size_t>(c.spec.maxLength))
-                    throw std::runtime_error(TableContext(t.name) + "column \"" + c.spec.name +
+                if (v.text.size() > static_cast<size_t>(c.def.maxLength))
+                    throw std::runtime_error(TableContext(t.name) + "column \"" + c.def.name +
                                              "\": a text of " + std::to_string(v.text.size()) +
                                              " characters is longer than " +
-                                             std::to_string(c.spec.maxLength));
+                                             std::to_string(c.def.maxLength));
                 bytes = EncodeJetText(v.text);
                 break;
             case ColumnType::Memo:
                 bytes = EncodeMemo(v.text, true, memosInline);
                 break;
             default:
-                throw std::runtime_error(TableContext(t.name) + "column \"" + c.spec.name +
+                throw std::runtime_error(TableContext(t.name) + "column \"" + c.def.name +
                                          "\" can only hold NULL");
         }
         out.insert(out.end(), bytes.begin(), bytes.end());
@@ -478,8 +478,8 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const ColumnLayout& c = t.columns[i];
         uint8_t e[kColumnEntrySize] = {};
-        bool isText = c.spec.type == ColumnType::Text || c.spec.type == ColumnType::Memo;
-        switch (c.spec.type) {
+        bool isText = c.def.type == ColumnType::Text || c.def.type == ColumnType::Memo;
+        switch (c.def.type) {
             case ColumnType::Long:
                 e[0] = kTypeLong;
                 break;
@@ -519,7 +519,7 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
         d.insert(d.end(), e, e + kColumnEntrySize);
     }
     for (const ColumnLayout& c : t.columns) {
-        std::u16string name = Utf8ToUtf16(c.spec.name);
+        std::u16string name = Utf8ToUtf16(c.def.name);
         Append16(d, static_cast<uint32_t>(name.size() * 2));
         for (char16_t u : name) Append16(d, u);
     }

@@ -41,7 +41,7 @@ class Jet4Writer {
 
   private:
     struct ColumnLayout {
-        ColumnSpec spec;
+        ColumnSpec def;
         bool fixed = false;
         uint16_t fixedOffset = 0;
         uint16_t fixedSize = 0;
