@@ -97,6 +97,26 @@ bool AutoRowHeight(QTableView* grid, int row) {
     return true;
 }
 
+void FitRowsInView(QTableView* grid, const std::function<int(int)>& heightOf) {
+    const int rows = grid->model() ? grid->model()->rowCount() : 0;
+    if (rows == 0) return;
+    for (int pass = 0; pass < 4; ++pass) {
+        int first = grid->rowAt(0);
+        if (first < 0) break;
+        int last = grid->rowAt(grid->viewport()->height() - 1);
+        if (last < 0) last = rows - 1;
+        bool changed = false;
+        for (int row = first; row <= last; ++row) {
+            int height = heightOf(row);
+            if (height != grid->rowHeight(row)) {
+                grid->setRowHeight(row, height);
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+}
+
 void SelectLastRow(QTableView* grid) {
     QAbstractItemModel* model = grid ? grid->model() : nullptr;
     if (!model) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ int TextHeight(const QString& text, int width, const QFont& font, const QPaintDe
 // when the grid wraps words). Leaves the row alone when it already has that height; returns
 // whether it changed. Report grids call it for each row they load.
 bool AutoRowHeight(QTableView* grid, int row);
+
+// Sets each row in view to heightOf(row); heights change which rows are in view, so it repeats
+// (a few times at most) until the rows shown keep their heights.
+void FitRowsInView(QTableView* grid, const std::function<int(int)>& heightOf);
 
 // Makes the grid's last row the current and selected one and scrolls so that the last rows are
 // in view (after a row was added at the end).

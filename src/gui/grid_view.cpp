@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "grid_util.h"
+
 namespace orrindale::gui {
 
 namespace {
@@ -284,22 +286,7 @@ int GridView::RowHeightHint(int row) const {
 void GridView::FitVisibleRows() {
     if (!fitRows_ || fitting_ || !model() || model()->rowCount() == 0) return;
     fitting_ = true;
-    // Heights change what is on screen, so repeat until the rows shown keep their heights.
-    for (int pass = 0; pass < 4; ++pass) {
-        int first = rowAt(0);
-        if (first < 0) break;
-        int last = rowAt(viewport()->height() - 1);
-        if (last < 0) last = model()->rowCount() - 1;
-        bool changed = false;
-        for (int row = first; row <= last; ++row) {
-            int height = RowHeightHint(row);
-            if (height != rowHeight(row)) {
-                setRowHeight(row, height);
-                changed = true;
-            }
-        }
-        if (!changed) break;
-    }
+    FitRowsInView(this, [this](int row) { return RowHeightHint(row); });
     fitting_ = false;
 }
 

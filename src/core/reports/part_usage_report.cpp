@@ -14,28 +14,14 @@ namespace orrindale {
 
 namespace part_usage {
 
-namespace {
-
-bool ParseYear(std::string_view text, int& year) {
-    constexpr int kInvalid = std::numeric_limits<int>::min();
-    const int value = TextToIntDef(TrimBlanks(text), kInvalid);
-    if (value == kInvalid || value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
-        return false;
-    year = value;
-    return true;
-}
-
-}  // namespace
-
 bool YearRange(std::string_view years, int& first, int& last) {
     const std::size_t dash = years.find('-');
     if (dash != std::string_view::npos && dash >= 1) {
         // A range is written later year first: "2010-2005".
-        if (!ParseYear(years.substr(0, dash), last) || !ParseYear(years.substr(dash + 1, 25), first))
+        if (!ParseShortYear(years.substr(0, dash), last) || !ParseShortYear(years.substr(dash + 1, 25), first))
             return false;
     } else {
-        if (!ParseYear(years, first)) return false;
+        if (!ParseShortYear(years, first)) return false;
         last = first;
     }
     return first <= last;

@@ -131,16 +131,6 @@ std::uint32_t GetVarint(std::string_view bytes, std::size_t& pos) {
     return value;
 }
 
-bool ParseYear(std::string_view text, int& year) {
-    constexpr int kInvalid = std::numeric_limits<int>::min();
-    const int value = TextToIntDef(TrimBlanks(text), kInvalid);
-    if (value == kInvalid || value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
-        return false;
-    year = value;
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -202,10 +192,10 @@ void YearRange(std::string_view years, int& minYear, int& maxYear) {
     int a = 0, b = 0;
     bool valid;
     if (dash == std::string_view::npos || dash == 0) {
-        valid = ParseYear(years, a);
+        valid = ParseShortYear(years, a);
         b = a;
     } else {
-        valid = ParseYear(years.substr(dash + 1, 25), a) && ParseYear(years.substr(0, dash), b);
+        valid = ParseShortYear(years.substr(dash + 1, 25), a) && ParseShortYear(years.substr(0, dash), b);
     }
     if (!valid) a = b = 0;
     minYear = std::min(a, b);

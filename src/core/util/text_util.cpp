@@ -1,6 +1,7 @@
 #include "core/util/text_util.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -198,6 +199,16 @@ int TextToIntDef(std::string_view text, int fallback) {
     if (negative) value = -value;
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) return fallback;
     return static_cast<int>(value);
+}
+
+bool ParseShortYear(std::string_view text, int& year) {
+    constexpr int kInvalid = std::numeric_limits<int>::min();
+    const int value = TextToIntDef(TrimBlanks(text), kInvalid);
+    if (value == kInvalid || value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max())
+        return false;
+    year = value;
+    return true;
 }
 
 int ListItemAsInteger(const std::vector<std::string>& list, std::size_t index) {

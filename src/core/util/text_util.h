@@ -57,6 +57,10 @@ std::string RightChars(std::string_view text, int count);
 // the digits), or fallback when it is not one or does not fit.
 int TextToIntDef(std::string_view text, int fallback);
 
+// Text read as a year of the reports: TextToIntDef's rules (blanks around allowed), and the value
+// must fit 16 bits. Leaves year alone and returns false when the text is no such number.
+bool ParseShortYear(std::string_view text, int& year);
+
 // Entry index of list read as a decimal integer (TextToIntDef, 0 when it is not one).
 // Throws std::out_of_range for an index outside the list.
 int ListItemAsInteger(const std::vector<std::string>& list, std::size_t index);
