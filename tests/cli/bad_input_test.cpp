@@ -227,7 +227,9 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
         Outcome r = RunCli(row.args, d);
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_EQ(FirstLine(r.err), row.firstLine);
-        if (row.status != 0) EXPECT_EQ(r.out, "") << "a failed command printed a result";
+        if (row.status != 0) {
+            EXPECT_EQ(r.out, "") << "a failed command printed a result";
+        }
         EXPECT_FALSE(fs::exists(out)) << "a failed report left its output";
     }
 }
