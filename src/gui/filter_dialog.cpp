@@ -36,6 +36,29 @@ class WaitingState {
 
 }  // namespace
 
+void SetUpWaitingIndicator(QProgressBar* indicator) {
+    indicator->setObjectName(QStringLiteral("imgWaiting"));
+    indicator->setRange(0, 0);
+    indicator->setTextVisible(false);
+    indicator->setFixedSize(48, 12);
+    QSizePolicy keepPlace = indicator->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    indicator->setSizePolicy(keepPlace);
+    indicator->hide();
+}
+
+void ReplaceDropDownItems(QComboBox* box, const std::vector<std::string>& values, const QString& typed) {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(values.size()));
+    for (const std::string& value : values) items << ToQ(value);
+    box->blockSignals(true);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+    box->blockSignals(false);
+}
+
 void DropDownComboBox::showPopup() {
     emit aboutToDropDown();
     QComboBox::showPopup();
@@ -66,14 +89,7 @@ FilterDialog::FilterDialog(ViewController& controller, QWidget* parent)
     cboValue_->setMaxVisibleItems(20);
     cboValue_->setEnabled(false);
 
-    imgWaiting_->setObjectName(QStringLiteral("imgWaiting"));
-    imgWaiting_->setRange(0, 0);
-    imgWaiting_->setTextVisible(false);
-    imgWaiting_->setFixedSize(48, 12);
-    QSizePolicy keepPlace = imgWaiting_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    imgWaiting_->setSizePolicy(keepPlace);
-    imgWaiting_->hide();
+    SetUpWaitingIndicator(imgWaiting_);
 
     auto* buttons = new QDialogButtonBox(this);
     btnOK_ = buttons->addButton(QDialogButtonBox::Ok);
@@ -121,15 +137,7 @@ void FilterDialog::FillValues() {
         WaitingState waiting(imgWaiting_);
         values = controller_.GetDistinctValues(column_);
     }
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(values.size()));
-    for (const std::string& value : values) items << ToQ(value);
-    cboValue_->blockSignals(true);
-    cboValue_->clear();
-    cboValue_->addItems(items);
-    cboValue_->setCurrentIndex(-1);
-    cboValue_->setEditText(typed);
-    cboValue_->blockSignals(false);
+    ReplaceDropDownItems(cboValue_, values, typed);
     UpdateOk();
 }
 

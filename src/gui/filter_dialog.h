@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <string>
+#include <vector>
 
 class QProgressBar;
 class QPushButton;
@@ -23,6 +25,14 @@ class DropDownComboBox : public QComboBox {
   signals:
     void aboutToDropDown();
 };
+
+// Sets up the small busy bar shown beside a drop-down while its values are gathered: hidden, and
+// keeping its place in the layout when hidden.
+void SetUpWaitingIndicator(QProgressBar* indicator);
+
+// Replaces the items of an editable drop-down with values and puts back the text typed, without
+// signalling the changes.
+void ReplaceDropDownItems(QComboBox* box, const std::vector<std::string>& values, const QString& typed);
 
 // "Define Filter": a column (2 to the last) and a value that its cells must contain, typed or
 // picked from the column's distinct values, gathered each time the list drops down.

@@ -124,14 +124,7 @@ PartColumnEditor::PartColumnEditor(QWidget* parent)
     cboBrand_->setInsertPolicy(QComboBox::NoInsert);
     cboBrand_->setCompleter(nullptr);
     cboBrand_->setMaxVisibleItems(20);
-    imgWaiting_->setObjectName(QStringLiteral("imgWaiting"));
-    imgWaiting_->setRange(0, 0);
-    imgWaiting_->setTextVisible(false);
-    imgWaiting_->setFixedSize(48, 12);
-    QSizePolicy keepPlace = imgWaiting_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    imgWaiting_->setSizePolicy(keepPlace);
-    imgWaiting_->hide();
+    SetUpWaitingIndicator(imgWaiting_);
     edtDefaultQty_->setObjectName(QStringLiteral("edtDefaultQty"));
     edtDefaultQty_->setToolTip(QStringLiteral("Display Qty only if not this amount"));
     edtDefaultQty_->setMaximumWidth(90);
@@ -360,14 +353,7 @@ void PartColumnEditor::FillBrands() {
         Dialogs().ShowError(this, QString::fromUtf8(e.what()));
         return;
     }
-    QStringList items;
-    for (const std::string& value : values) items << ToQ(value);
-    cboBrand_->blockSignals(true);
-    cboBrand_->clear();
-    cboBrand_->addItems(items);
-    cboBrand_->setCurrentIndex(-1);
-    cboBrand_->setEditText(typed);
-    cboBrand_->blockSignals(false);
+    ReplaceDropDownItems(cboBrand_, values, typed);
 }
 
 void PartColumnEditor::acAddSelectorExecute() {

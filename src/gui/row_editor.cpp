@@ -53,14 +53,7 @@ RowEditor::RowEditor(QWidget* parent)
     edtFootnote_->setObjectName(QStringLiteral("edtFootnote"));
     edtFootnote_->setToolTip(QStringLiteral("Append this value to Part Column"));
 
-    imgWaiting_->setObjectName(QStringLiteral("imgWaiting"));
-    imgWaiting_->setRange(0, 0);
-    imgWaiting_->setTextVisible(false);
-    imgWaiting_->setFixedSize(48, 12);
-    QSizePolicy keepPlace = imgWaiting_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    imgWaiting_->setSizePolicy(keepPlace);
-    imgWaiting_->hide();
+    SetUpWaitingIndicator(imgWaiting_);
 
     btnOK_->setObjectName(QStringLiteral("btnOK"));
     btnOK_->setDefault(true);
@@ -147,15 +140,7 @@ void RowEditor::FillNames() {
         Dialogs().ShowError(this, QString::fromUtf8(e.what()));
         return;
     }
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(values.size()));
-    for (const std::string& value : values) items << ToQ(value);
-    cboName_->blockSignals(true);
-    cboName_->clear();
-    cboName_->addItems(items);
-    cboName_->setCurrentIndex(-1);
-    cboName_->setEditText(typed);
-    cboName_->blockSignals(false);
+    ReplaceDropDownItems(cboName_, values, typed);
     UpdateOk();
 }
 
