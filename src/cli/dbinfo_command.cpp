@@ -10,6 +10,7 @@ namespace {
 struct DbSummary {
     std::string file;
     std::string versionDate;
+    std::string schemaVersion;  // "2.0" for the 2026 layouts, empty before them
     std::size_t tables = 0;
 };
 
@@ -26,12 +27,12 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
         if (args.Has("vcdb")) {
             module.OpenVCdb(args.Value("vcdb"));
             summaries.emplace_back("vcdb", DbSummary{args.Value("vcdb"), FormatVersionDate(module.GetVCdbVersionDate()),
-                                                     module.VCdbTableNames().size()});
+                                                     module.GetVCdbSchemaVersion(), module.VCdbTableNames().size()});
         }
         if (args.Has("pcdb")) {
             module.OpenPCdb(args.Value("pcdb"));
             summaries.emplace_back("pcdb", DbSummary{args.Value("pcdb"), FormatVersionDate(module.GetPCdbVersionDate()),
-                                                     module.PCdbTableNames().size()});
+                                                     module.GetPCdbSchemaVersion(), module.PCdbTableNames().size()});
         }
     } catch (const InvalidDatabaseError& e) {
         err << "orrindale-cli: \"" << e.FileName() << "\": " << e.what() << '\n';
@@ -44,13 +45,15 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     if (args.Flag("json")) {
         nlohmann::json j = nlohmann::json::object();
         for (const auto& [key, s] : summaries)
-            j[key] = {{"file", s.file}, {"version_date", s.versionDate}, {"tables", s.tables}};
+            j[key] = {{"file", s.file}, {"version_date", s.versionDate},
+                      {"schema_version", s.schemaVersion}, {"tables", s.tables}};
         out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return 0;
     }
     for (const auto& [key, s] : summaries) {
         out << (key == "vcdb" ? "VCdb: " : "PCdb: ") << s.file << '\n';
         out << "  Version date: " << (s.versionDate.empty() ? "(none)" : s.versionDate) << '\n';
+        if (!s.schemaVersion.empty()) out << "  Schema version: " << s.schemaVersion << '\n';
         out << "  Tables: " << s.tables << '\n';
     }
     return 0;

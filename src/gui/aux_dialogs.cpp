@@ -155,6 +155,7 @@ AboutDialog::AboutDialog(QWidget* parent)
       imgIcon_(new QLabel(this)),
       lblVersion_(new QLabel(this)),
       lblOSInfo_(new QLabel(this)),
+      lblDatabases_(new QLabel(this)),
       lblCacheStats_(new QLabel(this)),
       lstStringPool_(new QListView(this)),
       poolLines_(new QStringListModel(this)) {
@@ -184,6 +185,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     rights->setWordWrap(true);
     lblOSInfo_->setObjectName(QStringLiteral("lblOSInfo"));
     lblOSInfo_->setWordWrap(true);
+    lblDatabases_->setObjectName(QStringLiteral("lblDatabases"));
+    lblDatabases_->hide();
     lblCacheStats_->setObjectName(QStringLiteral("lblCacheStats"));
     lblCacheStats_->setWordWrap(true);
     lblCacheStats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -220,6 +223,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     layout->addLayout(top);
     layout->addSpacing(10);
     layout->addWidget(lblOSInfo_);
+    layout->addWidget(lblDatabases_);
     layout->addStretch(1);
     layout->addLayout(bottom);
     layout->addWidget(lblCacheStats_);
@@ -227,6 +231,11 @@ AboutDialog::AboutDialog(QWidget* parent)
 
     lblOSInfo_->setText(OsInfoText());
     setFixedSize(kWidth, kShortHeight);
+}
+
+void AboutDialog::SetDatabases(const QString& text) {
+    lblDatabases_->setText(text);
+    lblDatabases_->setVisible(!text.isEmpty());
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {

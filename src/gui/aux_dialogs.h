@@ -64,6 +64,8 @@ class AboutDialog : public QDialog {
     void SetPool(StringPool* pool) { pool_ = pool; }
     void SetCacheStats(const std::string& text) { cacheStats_ = text; }
     void SetLoadTime(double seconds) { loadTime_ = seconds; }
+    // The version dates (and schema versions) of the open databases, one line each.
+    void SetDatabases(const QString& text);
 
     // What a click on the program icon does.
     void ShowDiagnostics();
@@ -76,6 +78,7 @@ class AboutDialog : public QDialog {
     QLabel* imgIcon_;
     QLabel* lblVersion_;
     QLabel* lblOSInfo_;
+    QLabel* lblDatabases_;
     QLabel* lblCacheStats_;
     QListView* lstStringPool_;
     QStringListModel* poolLines_;

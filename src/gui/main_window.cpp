@@ -456,8 +456,10 @@ void MainWindow::RefreshDatabases() {
         try {
             dataModule_->OpenVCdb(vcdb);
             vcdbVersionText_ = ToQ(FormatVersionDate(dataModule_->GetVCdbVersionDate()));
+            vcdbSchemaText_ = ToQ(dataModule_->GetVCdbSchemaVersion());
         } catch (const std::exception& e) {
             vcdbVersionText_.clear();
+            vcdbSchemaText_.clear();
             errors << QString::fromUtf8(e.what());
         }
     }
@@ -466,19 +468,28 @@ void MainWindow::RefreshDatabases() {
         try {
             dataModule_->OpenPCdb(pcdb);
             pcdbVersionText_ = ToQ(FormatVersionDate(dataModule_->GetPCdbVersionDate()));
+            pcdbSchemaText_ = ToQ(dataModule_->GetPCdbSchemaVersion());
         } catch (const std::exception& e) {
             pcdbVersionText_.clear();
+            pcdbSchemaText_.clear();
             errors << QString::fromUtf8(e.what());
         }
     }
-    if (!dataModule_->VCdbConnected()) vcdbVersionText_.clear();
-    if (!dataModule_->PCdbConnected()) pcdbVersionText_.clear();
+    if (!dataModule_->VCdbConnected()) {
+        vcdbVersionText_.clear();
+        vcdbSchemaText_.clear();
+    }
+    if (!dataModule_->PCdbConnected()) {
+        pcdbVersionText_.clear();
+        pcdbSchemaText_.clear();
+    }
     // Decoded texts came from the databases just replaced.
     if (model_) model_->Invalidate();
     if (!provider_->FileName().empty() && !loading_)
         versionMismatch_ = vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
     UpdateVersionPanel();
     status_->SetPanelText(2, QStringLiteral(" p: ") + pcdbVersionText_);
+    status_->Panel(2)->setToolTip(SchemaToolTip(QStringLiteral("PCdb"), pcdbSchemaText_));
     UpdateActions();
     if (!errors.isEmpty()) {
         if (!activated_)
@@ -493,6 +504,26 @@ void MainWindow::UpdateVersionPanel() {
         1, QStringLiteral(" v: ") + vcdbVersionText_ + (versionMismatch_ ? QStringLiteral(" !") : QString()));
     status_->SetVersionWarning(
         versionMismatch_, QStringLiteral("File VCDB Version Date is ") + ToQ(provider_->VcdbVersionDate()));
+    if (!versionMismatch_) status_->Panel(1)->setToolTip(SchemaToolTip(QStringLiteral("VCdb"), vcdbSchemaText_));
+}
+
+QString SchemaToolTip(const QString& database, const QString& schemaVersion) {
+    return schemaVersion.isEmpty() ? QString() : database + QLatin1Char(' ') + schemaVersion;
+}
+
+QString DatabaseVersionsText(const QString& vcdbDate, const QString& vcdbSchema, const QString& pcdbDate,
+                             const QString& pcdbSchema) {
+    auto line = [](const QString& database, const QString& date, const QString& schema) {
+        if (date.isEmpty() && schema.isEmpty()) return QString();
+        QString text = database + QStringLiteral(": ") + date;
+        if (!schema.isEmpty()) text += QStringLiteral(" (") + schema + QLatin1Char(')');
+        return text;
+    };
+    QStringList lines;
+    for (const QString& text : {line(QStringLiteral("VCdb"), vcdbDate, vcdbSchema),
+                                line(QStringLiteral("PCdb"), pcdbDate, pcdbSchema)})
+        if (!text.isEmpty()) lines << text;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString RowCountText(qlonglong count, bool filtered) {
@@ -591,6 +622,7 @@ void MainWindow::alAboutBoxExecute() {
     about.SetPool(loading_ ? nullptr : &provider_->Pool());
     about.SetCacheStats(dataModule_->GetCacheStats());
     about.SetLoadTime(loading_ ? 0.0 : provider_->LoadTime());
+    about.SetDatabases(DatabaseVersionsText(vcdbVersionText_, vcdbSchemaText_, pcdbVersionText_, pcdbSchemaText_));
     about.exec();
 }
 

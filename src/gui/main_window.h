@@ -40,6 +40,11 @@ class DeferredPreload : public BaseVehiclePreloader {
 
 // The row count panel's text: " 1,234,567 Rows" (the user's digit grouping), then " Filtered".
 QString RowCountText(qlonglong count, bool filtered);
+// The tooltip of a database's version panel: "VCdb 2.0" for the 2026 layouts, empty before them.
+QString SchemaToolTip(const QString& database, const QString& schemaVersion);
+// The About box's lines of the open databases: "VCdb: 2026-01-30 (2.0)", "PCdb: 2015-06-26".
+QString DatabaseVersionsText(const QString& vcdbDate, const QString& vcdbSchema, const QString& pcdbDate,
+                             const QString& pcdbSchema);
 
 // The main window: owns the settings, the reference databases, the loaded file and its view,
 // shows the file in the grid and runs every command of the menu and tool bar.
@@ -171,6 +176,9 @@ class MainWindow : public QMainWindow {
     QString currentFileName_;
     QString vcdbVersionText_;
     QString pcdbVersionText_;
+    // Schema versions of the 2026 layouts ("2.0"); empty for older files.
+    QString vcdbSchemaText_;
+    QString pcdbSchemaText_;
     bool versionMismatch_ = false;
     bool hideEmptyColumns_ = false;
     bool wordWrap_ = false;

@@ -33,9 +33,14 @@ TEST(DbInfoCommand, ReportsDatesAndTableCounts) {
     EXPECT_GT(j["vcdb"]["tables"].get<int>(), 40);
     EXPECT_EQ(j["pcdb"]["tables"], 4);
     EXPECT_EQ(j["pcdb"]["file"], Fixture("pcdb2026"));
+    EXPECT_EQ(j["vcdb"]["schema_version"], "");
+    EXPECT_EQ(j["pcdb"]["schema_version"], "2.0");
+    EXPECT_EQ(j["pcdb"]["version_date"], "2026-01-30");
 
     r = DbInfo({"--vcdb", Fixture("vcdb")});
     EXPECT_THAT(r.out, HasSubstr("VCdb: " + Fixture("vcdb") + "\n  Version date: 2015-06-26\n  Tables: "));
+    r = DbInfo({"--vcdb", Fixture("vcdb2026")});
+    EXPECT_THAT(r.out, HasSubstr("\n  Version date: 2026-01-30\n  Schema version: 2.0\n  Tables: "));
 }
 
 TEST(DbInfoCommand, WrongOrBrokenFilesFailWithTheirMessage) {

@@ -2,6 +2,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QToolBar>
 #include <QUrl>
@@ -192,6 +193,35 @@ TEST_F(MainWindowTest, ADatabaseThatFailsAtStartUpIsReportedAndTheRestOfStartUpR
     EXPECT_GT(window->Model()->columnCount(), 10);
     EXPECT_TRUE(window->acceptDrops());
     EXPECT_FALSE(Enabled("alOpenFileToView"));
+}
+
+TEST_F(MainWindowTest, SchemaVersionsOfThe2026LayoutsShowBesideTheDates) {
+    {
+        AppSettingsClass settings(dir.path().string());
+        settings.SetVehicleDatabase(orrindale::test::FixtureDatabase("vcdb2026"));
+        settings.SetPartTypeDatabase(orrindale::test::FixtureDatabase("pcdb2026"));
+        settings.Save();
+    }
+    Open(false);
+    EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: 2026-01-30");
+    EXPECT_EQ(window->Status()->Panel(1)->toolTip().toStdString(), "VCdb 2.0");
+    EXPECT_EQ(window->Status()->Panel(2)->toolTip().toStdString(), "PCdb 2.0");
+    int modals = WithModal([&] { Trigger("alAboutBox"); }, {[&](QWidget* modal) {
+                               auto* label = modal->findChild<QLabel*>("lblDatabases");
+                               ASSERT_NE(label, nullptr);
+                               EXPECT_TRUE(label->isVisible());
+                               EXPECT_EQ(label->text().toStdString(),
+                                         "VCdb: 2026-01-30 (2.0)\nPCdb: 2026-01-30 (2.0)");
+                               qobject_cast<QDialog*>(modal)->accept();
+                           }});
+    EXPECT_EQ(modals, 1);
+}
+
+TEST(DatabaseVersionTexts, OlderLayoutsShowOnlyTheirDates) {
+    EXPECT_EQ(SchemaToolTip("VCdb", ""), "");
+    EXPECT_EQ(DatabaseVersionsText("2015-06-26", "", "", "").toStdString(), "VCdb: 2015-06-26");
+    EXPECT_EQ(DatabaseVersionsText("", "", "2026-01-30", "2.0").toStdString(), "PCdb: 2026-01-30 (2.0)");
+    EXPECT_EQ(DatabaseVersionsText("", "", "", ""), "");
 }
 
 TEST_F(MainWindowTest, AnInvalidDatabaseChosenIsRememberedAndReported) {

@@ -61,6 +61,13 @@ size_t AccessTable::RequireColumn(std::string_view name) const {
     return static_cast<size_t>(index);
 }
 
+size_t AccessTable::ColumnNamed(std::string_view name, size_t fallbackPosition) const {
+    int index = ColumnIndex(name);
+    if (index >= 0) return static_cast<size_t>(index);
+    if (fallbackPosition < columns_.size()) return fallbackPosition;
+    return RequireColumn(name);
+}
+
 size_t AccessTable::CellIndex(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= columns_.size())
         throw std::out_of_range("table \"" + name_ + "\": no cell at row " + std::to_string(row) +

@@ -79,6 +79,11 @@ class AccessTable {
     int ColumnIndex(std::string_view name) const;
     // The same, but a missing column raises AccessError naming the file, table and column.
     size_t RequireColumn(std::string_view name) const;
+    // The column of that name; when no column has the name, the column at `fallbackPosition`
+    // (0-based) if the table has one. Otherwise AccessError naming the file, table and column.
+    // Published layouts gain and lose columns between releases, so a lookup first trusts the
+    // name and uses the position only for files whose names differ.
+    size_t ColumnNamed(std::string_view name, size_t fallbackPosition) const;
 
     size_t RowCount() const { return rowCount_; }
     bool IsNull(size_t row, size_t column) const;

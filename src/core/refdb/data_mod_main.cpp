@@ -1,6 +1,8 @@
 #include "core/refdb/data_mod_main.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "core/refdb/access_database.h"
 
@@ -32,17 +34,18 @@ int CacheBuckets(ElementKind code) {
     }
 }
 
-// The row of a table whose integer key column holds id, or nothing.
+// Columns are found by their published names; the position is used only when a file names
+// the column otherwise (see AccessTable::ColumnNamed).
 std::optional<std::size_t> FindRow(const AccessTable& table, std::string_view keyColumn, int id) {
-    return table.FindRow(table.RequireColumn(keyColumn), id);
+    return table.FindRow(table.ColumnNamed(keyColumn, 0), id);
 }
 
-std::string_view TextOf(const AccessTable& table, std::size_t row, std::string_view column) {
-    return table.Text(row, table.RequireColumn(column));
+std::string_view TextOf(const AccessTable& table, std::size_t row, std::string_view column, std::size_t position) {
+    return table.Text(row, table.ColumnNamed(column, position));
 }
 
-int IntegerOf(const AccessTable& table, std::size_t row, std::string_view column) {
-    return static_cast<int>(table.Integer(row, table.RequireColumn(column)).value_or(0));
+int IntegerOf(const AccessTable& table, std::size_t row, std::string_view column, std::size_t position) {
+    return static_cast<int>(table.Integer(row, table.ColumnNamed(column, position)).value_or(0));
 }
 
 VersionDate ReadVersionDate(AccessDatabase& db) {
@@ -58,7 +61,39 @@ VersionDate ReadVersionDate(AccessDatabase& db) {
                                        std::chrono::day{static_cast<unsigned>(date->day)}};
 }
 
+// The schema version of the 2026 layouts ("2.0"); files before them have no such column.
+std::string ReadSchemaVersion(AccessDatabase& db) {
+    if (!db.HasTable("Version")) return {};
+    const AccessTable& table = db.Table("Version");
+    int col = table.ColumnIndex("Version");
+    if (col < 0 || table.RowCount() == 0 || table.IsNull(0, static_cast<std::size_t>(col))) return {};
+    std::string_view text = table.Text(0, static_cast<std::size_t>(col));
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return std::string(text);
+}
+
 }  // namespace
+
+std::string PublishedNameColumn(std::string_view table) {
+    // Tables whose name column is not the table's name followed by "Name".
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"BedLength", "BedLength"},
+        {"BodyNumDoors", "BodyNumDoors"},
+        {"ElecControlled", "ElecControlled"},
+        {"EngineVersion", "EngineVersion"},
+        {"Parts", "PartTerminologyName"},
+        {"Positions", "Position"},
+        {"PowerOutput", "HorsePower"},
+        {"TransmissionMfrCode", "TransmissionMfrCode"},
+        {"TransmissionNumSpeeds", "TransmissionNumSpeeds"},
+        {"Valves", "ValvesPerEngine"},
+        {"WheelBase", "WheelBase"},
+    };
+    for (const auto& [name, column] : kNames)
+        if (EqualsIgnoreCase(name, table)) return std::string(column);
+    return std::string(table) + "Name";
+}
 
 std::string FormatVersionDate(const VersionDate& date) {
     if (!date || !date->ok()) return {};
@@ -108,6 +143,8 @@ void DataModMain::ClosePCdb() {
 
 VersionDate DataModMain::GetVCdbVersionDate() { return ReadVersionDate(VCdb()); }
 VersionDate DataModMain::GetPCdbVersionDate() { return ReadVersionDate(PCdb()); }
+std::string DataModMain::GetVCdbSchemaVersion() { return ReadSchemaVersion(VCdb()); }
+std::string DataModMain::GetPCdbSchemaVersion() { return ReadSchemaVersion(PCdb()); }
 const std::vector<std::string>& DataModMain::VCdbTableNames() { return VCdb().TableNames(); }
 const std::vector<std::string>& DataModMain::PCdbTableNames() { return PCdb().TableNames(); }
 
@@ -163,12 +200,12 @@ const LookupGeneric& DataModMain::LookupGeneric(ElementKind code, int id, int fi
     // Tables of legacy elements are absent from current files: their identifiers show as missing.
     if (!tableName.empty() && VCdb().HasTable(tableName)) {
         const AccessTable& table = VCdb().Table(tableName);
+        // The name column by its published name; the caller's position only where no column has it.
+        std::size_t nameColumn = table.ColumnNamed(PublishedNameColumn(tableName),
+                                                   fieldIndex < 0 ? SIZE_MAX : static_cast<std::size_t>(fieldIndex));
         if (auto row = FindRow(table, std::string(tableName) + "ID", id)) {
-            if (fieldIndex < 0 || fieldIndex >= static_cast<int>(table.Columns().size()))
-                throw AccessError("\"" + VCdb().FileName() + "\": table " + table.Name() + " has no column " +
-                                  std::to_string(fieldIndex));
             value->SetFound(true);
-            value->SetName(table.Text(*row, static_cast<std::size_t>(fieldIndex)));
+            value->SetName(table.Text(*row, nameColumn));
         }
     }
     return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(code, id, std::move(value)));
@@ -181,9 +218,9 @@ const LookupBaseVehicle& DataModMain::LookupBaseVehicle(int id) {
         const AccessTable& table = VCdb().Table("BaseVehicle");
         if (auto row = FindRow(table, "BaseVehicleID", id)) {
             fresh->SetFound(true);
-            fresh->SetYearID(IntegerOf(table, *row, "YearID"));
-            fresh->SetMakeID(IntegerOf(table, *row, "MakeID"));
-            fresh->SetModelID(IntegerOf(table, *row, "ModelID"));
+            fresh->SetYearID(IntegerOf(table, *row, "YearID", 1));
+            fresh->SetMakeID(IntegerOf(table, *row, "MakeID", 2));
+            fresh->SetModelID(IntegerOf(table, *row, "ModelID", 3));
         }
         value = static_cast<::orrindale::LookupBaseVehicle*>(AddToCache(ek::BaseVehicle, id, std::move(fresh)));
     }
@@ -201,11 +238,11 @@ const LookupEngine& DataModMain::LookupEngineIn(ElementKind code, const char* ta
     const AccessTable& table = VCdb().Table(tableName);
     if (auto row = FindRow(table, std::string(tableName) + "ID", id)) {
         value->SetFound(true);
-        value->SetCC(TextOf(table, *row, "CC"));
-        value->SetCID(TextOf(table, *row, "CID"));
-        value->SetLiter(TextOf(table, *row, "Liter"));
-        value->SetBlockType(TextOf(table, *row, "BlockType"));
-        value->SetCylinders(TextOf(table, *row, "Cylinders"));
+        value->SetCC(TextOf(table, *row, "CC", 2));
+        value->SetCID(TextOf(table, *row, "CID", 3));
+        value->SetLiter(TextOf(table, *row, "Liter", 1));
+        value->SetBlockType(TextOf(table, *row, "BlockType", 5));
+        value->SetCylinders(TextOf(table, *row, "Cylinders", 4));
     }
     return static_cast<const ::orrindale::LookupEngine&>(*AddToCache(code, id, std::move(value)));
 }
@@ -225,14 +262,14 @@ const LookupTrans& DataModMain::LookupTransmission(int id) {
         const AccessTable& speeds = db.Table("TransmissionNumSpeeds");
         const AccessTable& control = db.Table("TransmissionControlType");
         const AccessTable& type = db.Table("TransmissionType");
-        auto s = FindRow(speeds, "TransmissionNumSpeedsID", IntegerOf(base, *row, "TransmissionNumSpeedsID"));
-        auto c = FindRow(control, "TransmissionControlTypeID", IntegerOf(base, *row, "TransmissionControlTypeID"));
-        auto t = FindRow(type, "TransmissionTypeID", IntegerOf(base, *row, "TransmissionTypeID"));
+        auto s = FindRow(speeds, "TransmissionNumSpeedsID", IntegerOf(base, *row, "TransmissionNumSpeedsID", 2));
+        auto c = FindRow(control, "TransmissionControlTypeID", IntegerOf(base, *row, "TransmissionControlTypeID", 3));
+        auto t = FindRow(type, "TransmissionTypeID", IntegerOf(base, *row, "TransmissionTypeID", 1));
         if (s && c && t) {
             value->SetFound(true);
-            value->SetNumSpeeds(TextOf(speeds, *s, "TransmissionNumSpeeds"));
-            value->SetControlTypeName(TextOf(control, *c, "TransmissionControlTypeName"));
-            value->SetTypeName(TextOf(type, *t, "TransmissionTypeName"));
+            value->SetNumSpeeds(TextOf(speeds, *s, "TransmissionNumSpeeds", 1));
+            value->SetControlTypeName(TextOf(control, *c, "TransmissionControlTypeName", 1));
+            value->SetTypeName(TextOf(type, *t, "TransmissionTypeName", 1));
         }
     }
     return static_cast<const LookupTrans&>(*AddToCache(ek::TransmissionBase, id, std::move(value)));
@@ -244,7 +281,7 @@ const LookupGeneric& DataModMain::LookupPartType(int id) {
     const AccessTable& table = PCdb().Table("Parts");
     if (auto row = FindRow(table, "PartTerminologyID", id)) {
         value->SetFound(true);
-        value->SetName(TextOf(table, *row, "PartTerminologyName"));
+        value->SetName(TextOf(table, *row, "PartTerminologyName", 1));
     }
     return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::PartType, id, std::move(value)));
 }
@@ -255,7 +292,7 @@ const LookupGeneric& DataModMain::LookupPosition(int id) {
     const AccessTable& table = PCdb().Table("Positions");
     if (auto row = FindRow(table, "PositionID", id)) {
         value->SetFound(true);
-        value->SetName(TextOf(table, *row, "Position"));
+        value->SetName(TextOf(table, *row, "Position", 1));
     }
     return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::Position, id, std::move(value)));
 }
@@ -265,9 +302,9 @@ void DataModMain::PreloadBaseVehicles() {
     AccessDatabase& db = VCdb();
     const AccessTable& base = db.Table("BaseVehicle");
     const AccessTable& model = db.Table("Model");
-    std::size_t idCol = base.RequireColumn("BaseVehicleID"), yearCol = base.RequireColumn("YearID");
-    std::size_t makeCol = base.RequireColumn("MakeID"), modelCol = base.RequireColumn("ModelID");
-    std::size_t modelIdCol = model.RequireColumn("ModelID"), typeCol = model.RequireColumn("VehicleTypeID");
+    std::size_t idCol = base.ColumnNamed("BaseVehicleID", 0), yearCol = base.ColumnNamed("YearID", 1);
+    std::size_t makeCol = base.ColumnNamed("MakeID", 2), modelCol = base.ColumnNamed("ModelID", 3);
+    std::size_t modelIdCol = model.ColumnNamed("ModelID", 0), typeCol = model.ColumnNamed("VehicleTypeID", 2);
     CacheClass& cache = *caches_[ek::BaseVehicle];
     for (std::size_t r = 0; r < base.RowCount(); ++r) {
         auto modelId = base.Integer(r, modelCol);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/aces/data_provider.h"
@@ -34,6 +35,11 @@ using VersionDate = std::optional<std::chrono::year_month_day>;
 // "yyyy-mm-dd", or empty text for no date.
 std::string FormatVersionDate(const VersionDate& date);
 
+// The column of a reference table that holds an identifier's name in the published layouts:
+// "MakeName" for Make, "Position" for Positions, "ValvesPerEngine" for Valves; the table's name
+// followed by "Name" for tables it does not know.
+std::string PublishedNameColumn(std::string_view table);
+
 // The reference-database module: owns the VCdb and PCdb (read-only Access files), validates
 // them, and decodes identifiers into lookup values kept in one cache per element code, so each
 // identifier is read from a database at most once while the program runs.
@@ -55,6 +61,9 @@ public:
     bool VCdbConnected() const { return vcdb_ != nullptr; }
     const std::string& VCdbFileName() const { return vcdbFileName_; }
     VersionDate GetVCdbVersionDate();
+    // The schema version the 2026 layouts carry in their Version table ("2.0"); empty for
+    // files of the older layout.
+    std::string GetVCdbSchemaVersion();
     // The user tables of the open VCdb.
     const std::vector<std::string>& VCdbTableNames();
 
@@ -64,6 +73,7 @@ public:
     bool PCdbConnected() const { return pcdb_ != nullptr; }
     const std::string& PCdbFileName() const { return pcdbFileName_; }
     VersionDate GetPCdbVersionDate();
+    std::string GetPCdbSchemaVersion();
     const std::vector<std::string>& PCdbTableNames();
 
     // Lookups return values owned by the caches; they stay valid while the module lives.

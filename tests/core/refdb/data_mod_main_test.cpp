@@ -146,6 +146,66 @@ TEST_F(DataModMainTest, LookupsOfEveryKind) {
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
+// Every lookup of the 2026 layout decodes to the same words as the older layout, although
+// columns were added and removed around them (Region's name is no longer at position 3).
+TEST(DataModMainLayouts, LookupsFindTheirColumnsByName) {
+    SetMissingValueFormat("<%d>");
+    auto texts = [](const char* vcdb, const char* pcdb) {
+        DataModMain db;
+        db.OpenVCdb(Fixture(vcdb));
+        db.OpenPCdb(Fixture(pcdb));
+        const LookupBaseVehicle& b = db.LookupBaseVehicle(1004);
+        return std::vector<std::string>{
+            db.LookupGeneric(ek::Region, 4, 3).GetText(),    db.LookupGeneric(ek::Make, 5, 1).GetText(),
+            db.LookupGeneric(ek::Model, 7, 1).GetText(),     db.LookupGeneric(28, 2, 1).GetText(),  // EngineMfr
+            db.LookupGeneric(87, 6, 1).GetText(), db.LookupGeneric(88, 2, 1).GetText(),
+            db.LookupGeneric(38, 3, 1).GetText(),  b.GetYearText() + " " + b.MakeName() + " " + b.ModelName(),
+            db.LookupEngineBase(2).GetText(),                db.LookupTransmission(3).GetText(),
+            db.LookupPartType(1684).GetText(),               db.LookupPosition(104).GetText()};
+    };
+    std::vector<std::string> older = texts("vcdb", "pcdb");
+    EXPECT_EQ(older[0], "Washington");
+    EXPECT_EQ(older[7], "2005 Toyota Camry");
+    EXPECT_EQ(texts("vcdb2026", "pcdb2026"), older);
+}
+
+// Files that name a column otherwise are read by the column's position; a column that is
+// neither there by name nor by position is an error naming the file, the table and the column.
+TEST(DataModMainLayouts, PositionIsTheFallbackAndAMissingColumnIsNamed) {
+    SetMissingValueFormat("<%d>");
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "src");
+    dir.Write("src/BaseVehicle.csv", "ID:long,Y:long,Mk:long,Md:long\n7,1999,1,1\n");
+    dir.Write("src/Make.csv", "MakeID:long,Label:text(20)\n1,Ford\n");
+    dir.Write("src/Model.csv", "ModelID:long\n1\n");
+    auto mdb = (dir.path() / "renamed.mdb").string();
+    std::string command = std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    DataModMain db;
+    db.OpenVCdb(mdb);
+    EXPECT_EQ(db.LookupGeneric(ek::Make, 1, 1).GetText(), "Ford");
+    try {
+        db.LookupBaseVehicle(7);
+        FAIL() << "Model has no name column";
+    } catch (const AccessError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(mdb));
+        EXPECT_THAT(e.what(), HasSubstr("\"Model\""));
+        EXPECT_THAT(e.what(), HasSubstr("\"ModelName\""));
+    }
+    EXPECT_EQ(db.Cache(ek::BaseVehicle)->Find(7)->GetText(), "<1999;1;1>") << "BaseVehicle read by position";
+}
+
+TEST(DataModMainLayouts, SchemaVersionOfThe2026Layouts) {
+    DataModMain db;
+    db.OpenVCdb(Fixture("vcdb2026"));
+    db.OpenPCdb(Fixture("pcdb2026"));
+    EXPECT_EQ(db.GetVCdbSchemaVersion(), "2.0");
+    EXPECT_EQ(db.GetPCdbSchemaVersion(), "2.0");
+    EXPECT_EQ(FormatVersionDate(db.GetVCdbVersionDate()), "2026-01-30");
+    db.OpenVCdb(Fixture("vcdb"));
+    EXPECT_EQ(db.GetVCdbSchemaVersion(), "");
+}
+
 TEST(DataModMainLegacy, TablesAbsentFromNewerFilesShowMissingValues) {
     SetMissingValueFormat("<%d>");
     DataModMain db;

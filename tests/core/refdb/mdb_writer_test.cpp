@@ -133,6 +133,13 @@ Layout VCdbLayout(bool modern) {
     if (!modern)
         for (const char* x : {"RestraintType", "TransferCase", "TransferCaseBase"})
             l[x] = {std::string(x) + "ID", std::string(x) + "Name"};
+    if (modern) {
+        // Name tables may end in a CultureID; Region has no ParentID; Version names its release.
+        for (const char* x : {"Make", "Model", "Mfr", "FuelType", "VehicleType", "WheelBase"})
+            l[x].push_back("CultureID");
+        l["Region"] = {"RegionID", "RegionAbbr", "RegionName", "CultureID"};
+        l["Version"] = {"DatabaseName", "Version", "PublicationDate"};
+    }
     return l;
 }
 
@@ -140,9 +147,10 @@ Layout PCdbLayout(bool modern) {
     Layout l = {
         {"Parts", {"PartTerminologyID", "PartTerminologyName", "PartsDescriptionID", "RevDate"}},
         {"Positions", {"PositionID", "Position"}},
-        {"Version", {modern ? "PublicationDate" : "VersionDate"}},
+        {"Version", {"VersionDate"}},
     };
     if (modern) {
+        l["Version"] = {"DatabaseName", "Version", "PublicationDate"};
         l["PartPosition"] = {"PartPositionID", "PartTerminologyID", "PositionID", "RevDate"};
     } else {
         l["CodeMaster"] = {"CodeMasterID", "PartTerminologyID", "PositionID",
@@ -174,13 +182,17 @@ TEST_P(FixtureDatabases, HaveThePublishedLayouts) {
         for (const auto& c : t.Columns()) names.push_back(c.name);
         EXPECT_EQ(names, columns);
         EXPECT_GT(t.RowCount(), 0u);
-        EXPECT_EQ(t.Columns()[0].type, columns[0] == "PublicationDate" || columns[0] == "VersionDate"
-                                           ? AccessColumnType::DateTime
-                                           : AccessColumnType::LongInteger);
+        AccessColumnType first = columns[0] == "VersionDate"    ? AccessColumnType::DateTime
+                                 : columns[0] == "DatabaseName" ? AccessColumnType::Text
+                                                                : AccessColumnType::LongInteger;
+        EXPECT_EQ(t.Columns()[0].type, first);
     }
     const AccessTable& version = db->Table("Version");
     EXPECT_EQ(version.RowCount(), 1u);
-    EXPECT_EQ(version.DateTime(0, 0), GetParam().version);
+    int date = version.ColumnIndex("VersionDate");
+    if (date < 0) date = version.ColumnIndex("PublicationDate");
+    ASSERT_GE(date, 0);
+    EXPECT_EQ(version.DateTime(0, static_cast<size_t>(date)), GetParam().version);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureDatabases,
