@@ -46,6 +46,9 @@ int RunPartUsage(const std::vector<std::string>& argv, std::ostream& out, std::o
 // pivot FILE OUT --definition R.pdef: the pivot report's rows with their headings (.csv or a
 // workbook) and the footnote table beside it (FootnoteFileName); prints the counts.
 int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// compare OLD NEW [OUT]: counts of added, removed, changed and unchanged applications; with OUT the
+// decoded differences with a "Change" column, in the format OUT's extension asks for.
+int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // The footnote file saved with a report: the report's name without its extension, plus "_FN.txt".
 std::string FootnoteFileName(const std::string& reportFileName);
 

@@ -27,6 +27,10 @@ const char* kUsage =
     "  pivot FILE OUT --definition R.pdef --vcdb V --pcdb P [--filter ...]...\n"
     "                                     write the pivot report of definition R.pdef to OUT (.csv or\n"
     "                                     a workbook) and its footnotes to OUT_FN.txt; print the counts\n"
+    "  compare OLD NEW [OUT] [--vcdb V --pcdb P] [--layout ...] [--json] [--apps-only]\n"
+    "                                     count the applications NEW adds, removes and changes\n"
+    "                                     against OLD; with OUT write those rows decoded, with a\n"
+    "                                     Change column (.csv, .txt or a workbook)\n"
     "  version                            print the program version\n";
 
 }  // namespace
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
         if (command == "view") return orrindale::cli::RunView(args, std::cout, std::cerr);
         if (command == "export") return orrindale::cli::RunExport(args, std::cout, std::cerr);
         if (command == "part-usage") return orrindale::cli::RunPartUsage(args, std::cout, std::cerr);
+        if (command == "compare") return orrindale::cli::RunCompare(args, std::cout, std::cerr);
         if (command == "pivot") return orrindale::cli::RunPivot(args, std::cout, std::cerr);
         if (command == "version" || command == "--version") {
             std::cout << "Orrindale " << orrindale::kVersion << '\n';

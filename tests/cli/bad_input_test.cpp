@@ -197,6 +197,23 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          {"export", sample, outInMissingFolder, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
          "orrindale-cli: Cannot write the file \"" + outInMissingFolder + "\": No such file or directory"},
+        {"compare with one file",
+         {"compare", sample},
+         2,
+         "orrindale-cli: compare needs an OLD and a NEW file, and optionally an OUT file"},
+        {"compare with a missing new file",
+         {"compare", sample, missing},
+         1,
+         "orrindale-cli: Cannot open \"" + missing + "\": No such file or directory"},
+        // Like the other commands: the fault is told, naming its file, and the records before it count.
+        {"compare with an empty new file",
+         {"compare", sample, empty},
+         0,
+         "orrindale-cli: " + empty + ": Line: 1 Col: 1 Error: no element found"},
+        {"compare with a PCdb given as VCdb",
+         {"compare", sample, sample, out, "--vcdb", pcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: \"" + pcdb + "\": This is not a valid VCdb Access Database."},
     };
     // A real .accdb written by Access, cut short in the middle of a page and at a page boundary.
     const fs::path accdb = test::SharedDataDir() / "access" / "ASampleDatabase.accdb";

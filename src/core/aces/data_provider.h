@@ -97,6 +97,9 @@ public:
     // queued signal): records and their pooled texts never move, but the row order does not
     // exist for other threads until the load ends. Not checked against the count.
     const AppObject& LoadedRecord(int index) const { return recordStore_[static_cast<std::size_t>(index)]; }
+    // Every record of the last load, whatever the sort and filter: LoadedRecord(0) to
+    // LoadedRecord(LoadedCount() - 1), in file order.
+    int LoadedCount() const { return static_cast<int>(recordStore_.size()); }
     // The raw XML of a record, decoded to UTF-8 and trimmed.
     std::string RowSource(int index) const;
 

@@ -1,0 +1,73 @@
+#include "cli.h"
+#include "core/compare/comparison_grid_source.h"
+#include "core/compare/file_comparison.h"
+#include "core/export/export_app_grid.h"
+#include "core/export/output_format.h"
+#include "core/settings/app_settings_class.h"
+#include "view_setup.h"
+
+namespace orrindale::cli {
+
+namespace {
+
+void ReportLoad(const DataProvider& file, std::ostream& err) {
+    for (const auto& line : file.Errors()) err << "orrindale-cli: " << file.FileName() << ": " << line << '\n';
+}
+
+}  // namespace
+
+int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    Args args(argv, {"json", "apps-only"}, {"vcdb", "pcdb", "layout"});
+    const auto& positional = args.Positional();
+    if (positional.size() < 2 || positional.size() > 3)
+        throw UsageError("compare needs an OLD and a NEW file, and optionally an OUT file");
+    const int layout = ParseLayout(args.Value("layout"));
+    std::string outName = positional.size() == 3 ? positional[2] : std::string();
+    const OutputFormat format = outName.empty() ? OutputFormat::Workbook : OutputFormatForFileName(outName);
+
+    // The databases are needed only to decode the rows written to OUT; they are opened first so
+    // that a wrong database is reported before two large files are read.
+    DataModMain dataModule;
+    if (!outName.empty()) {
+        std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb");
+        if (vcdb.empty() || pcdb.empty()) {
+            AppSettingsClass settings;
+            if (vcdb.empty()) vcdb = settings.VehicleDatabase();
+            if (pcdb.empty()) pcdb = settings.PartTypeDatabase();
+        }
+        if (vcdb.empty()) throw UsageError("no VCdb: give --vcdb FILE (none is remembered in the settings)");
+        if (pcdb.empty()) throw UsageError("no PCdb: give --pcdb FILE (none is remembered in the settings)");
+        dataModule.OpenVCdb(vcdb);
+        dataModule.OpenPCdb(pcdb);
+    }
+
+    DataProvider oldFile(&dataModule), newFile(&dataModule);
+    oldFile.IncludeOnlyApps = newFile.IncludeOnlyApps = args.Flag("apps-only");
+    oldFile.Load(positional[0]);
+    ReportLoad(oldFile, err);
+    newFile.Load(positional[1]);
+    ReportLoad(newFile, err);
+
+    FileComparison comparison(oldFile, newFile);
+    const ComparisonCounts& c = comparison.Counts();
+
+    if (args.Flag("json")) {
+        out << "{\"added\": " << c.Added << ", \"removed\": " << c.Removed << ", \"changed\": " << c.Changed
+            << ", \"unchanged\": " << c.Unchanged << "}\n";
+    } else {
+        out << "Added: " << c.Added << "\nRemoved: " << c.Removed << "\nChanged: " << c.Changed
+            << "\nUnchanged: " << c.Unchanged << '\n';
+    }
+    if (outName.empty()) return 0;
+
+    ViewController oldView(oldFile, dataModule, layout);
+    ViewController newView(newFile, dataModule, layout);
+    ComparisonGridSource grid(comparison, oldFile, oldView, newFile, newView);
+    ExportAppGrid exporter(grid);
+    exporter.SetOutputFormat(format);
+    exporter.SetDocumentTitle(newFile.DocumentTitle());
+    exporter.Execute(outName);
+    return 0;
+}
+
+}  // namespace orrindale::cli
