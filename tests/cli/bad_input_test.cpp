@@ -215,7 +215,9 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          1,
          "orrindale-cli: \"" + pcdb + "\": This is not a valid VCdb Access Database."},
     };
-    // A real .accdb written by Access, cut short in the middle of a page and at a page boundary.
+    // A real .accdb written by Access, cut short in the middle of a page and at a page boundary:
+    // the part of a page is ignored like any bytes after the last whole page, and the pages
+    // missing after it are found missing.
     const fs::path accdb = test::SharedDataDir() / "access" / "ASampleDatabase.accdb";
     if (fs::exists(accdb)) {
         const std::string whole = test::ReadFile(accdb);
@@ -226,7 +228,8 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
              {"dbinfo", "--pcdb", midPage},
              1,
              "orrindale-cli: \"" + midPage +
-                 "\": damaged or cut short: 100000 bytes is not a whole number of 4096-byte pages"});
+                 "\": damaged: the catalog cannot be read (its usage map lists page 99 beyond the end "
+                 "of the file)"});
         rows.push_back(
             {"truncated .accdb (page boundary)",
              {"dbinfo", "--pcdb", atPage},

@@ -77,6 +77,19 @@ CsvTableReader::CsvTableReader(const std::filesystem::path& file) : file_(file.s
             Fail(1, std::string("column name: ") + e.what());
         }
         std::string type = Lower(f.text.substr(colon + 1));
+        // "!deleted": a column since deleted; "!added": a column added after the rows that
+        // leave it out.
+        if (size_t bang = type.find('!'); bang != std::string::npos) {
+            std::string life = type.substr(bang + 1);
+            type.resize(bang);
+            if (life == "deleted") {
+                c.deleted = true;
+            } else if (life == "added") {
+                c.added = true;
+            } else {
+                Fail(1, "column \"" + c.name + "\": unknown mark \"!" + life + "\" (deleted or added)");
+            }
+        }
         if (type == "long") {
             c.type = ColumnType::Long;
         } else if (type == "int") {
@@ -219,11 +232,13 @@ Value CsvTableReader::Convert(const ColumnSpec& column, const Field& field, size
 
 bool CsvTableReader::NextRow(std::vector<Value>& row) {
     if (!NextRecord(fields_)) return false;
-    if (fields_.size() != columns_.size())
+    // A row may end before columns marked added: it was written before they were.
+    bool olderRow = fields_.size() < columns_.size() && columns_[fields_.size()].added;
+    if (fields_.size() != columns_.size() && !olderRow)
         Fail(recordLine_, "the row has " + std::to_string(fields_.size()) + " fields, the heading " +
                               std::to_string(columns_.size()));
-    row.resize(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    row.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
         row[i] = Convert(columns_[i], fields_[i], recordLine_);
         if (columns_[i].type == ColumnType::Bool && row[i].isNull)
             Fail(recordLine_, "column \"" + columns_[i].name + "\": a yes/no value cannot be empty");

@@ -8,7 +8,9 @@
 
 namespace orrindale::mdbwriter {
 
-// Reads one table source: a UTF-8 CSV file whose first line gives "Name:type" per column and
+// Reads one table source: a UTF-8 CSV file whose first line gives "Name:type" per column (the
+// type may end in "!deleted" for a column since deleted, or "!added" for a column added after
+// the rows that leave it out; added columns come last) and
 // whose further lines are RFC 4180 rows. An empty unquoted field is NULL, "" is empty text.
 // Errors are std::runtime_error naming the file and line.
 class CsvTableReader {

@@ -194,8 +194,14 @@ Jet4Writer::TableState Jet4Writer::MakeTable(const std::string& name, const std:
     t.name = name;
     t.system = system;
     size_t definitionSize = kColumnsStart + 2;
+    if (std::all_of(columns.begin(), columns.end(), [](const ColumnSpec& c) { return c.deleted; }))
+        throw std::runtime_error(TableContext(name) + "every column is deleted");
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec& c = columns[i];
+        if (c.deleted && c.added)
+            throw std::runtime_error(TableContext(name) + "column \"" + c.name + "\" is both added and deleted");
+        if (i > 0 && columns[i - 1].added && !c.added)
+            throw std::runtime_error(TableContext(name) + "added columns must come last");
         if (c.name.empty())
             throw std::runtime_error(TableContext(name) + "column " + std::to_string(i + 1) + " has no name");
         for (size_t j = 0; j < i; ++j)
@@ -266,7 +272,8 @@ void Jet4Writer::AddTable(const std::string& name, const std::vector<ColumnSpec>
 void Jet4Writer::AddRow(const std::vector<Value>& row) {
     if (tables_.size() < 2) throw std::runtime_error("a row needs a table");
     TableState& t = tables_.back();
-    if (row.size() != t.columns.size())
+    bool olderRow = row.size() < t.columns.size() && t.columns[row.size()].def.added;
+    if (row.size() != t.columns.size() && !olderRow)
         throw std::runtime_error(TableContext(t.name) + "a row has " + std::to_string(row.size()) +
                                  " values for " + std::to_string(t.columns.size()) + " columns");
     std::vector<uint8_t> bytes = EncodeRow(t, row, true);
@@ -278,8 +285,11 @@ void Jet4Writer::AddRow(const std::vector<Value>& row) {
 }
 
 std::vector<uint8_t> Jet4Writer::EncodeRow(TableState& t, const std::vector<Value>& row, bool memosInline) {
-    const size_t n = t.columns.size();
-    std::vector<uint8_t> out(2 + t.fixedSize, 0);
+    // A row written before columns were added holds only the columns that existed then.
+    const size_t n = row.size();
+    size_t fixedSize = 0;
+    for (size_t i = 0; i < n; ++i) fixedSize += t.columns[i].fixed ? t.columns[i].fixedSize : 0;
+    std::vector<uint8_t> out(2 + fixedSize, 0);
     Put16(out.data(), static_cast<uint32_t>(n));
     std::vector<uint8_t> nullMask((n + 7) / 8, 0);
     std::vector<uint16_t> varOffsets;
@@ -345,7 +355,7 @@ std::vector<uint8_t> Jet4Writer::EncodeRow(TableState& t, const std::vector<Valu
         if (out.size() > 0xFFFF) throw std::runtime_error(TableContext(t.name) + "a row is too long");
         Append16(out, static_cast<uint32_t>(out.size()));  // end of the variable-length data
         for (size_t k = varOffsets.size(); k-- > 0;) Append16(out, varOffsets[k]);
-        Append16(out, t.varCount);
+        Append16(out, static_cast<uint32_t>(varOffsets.size()));
     }
     out.insert(out.end(), nullMask.begin(), nullMask.end());
     return out;
@@ -467,9 +477,14 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
     d[1] = 0x01;
     Put32(d.data() + 16, t.rowCount);
     d[40] = t.system ? 0x53 : 0x4E;
+    // Deleted columns leave the column list but still count among the columns a row may have,
+    // and their variable-length slots stay handed out.
+    std::vector<const ColumnLayout*> present;
+    for (const ColumnLayout& c : t.columns)
+        if (!c.def.deleted) present.push_back(&c);
     Put16(d.data() + 41, static_cast<uint32_t>(t.columns.size()));  // most columns a row has
     Put16(d.data() + 43, t.varCount);
-    Put16(d.data() + 45, static_cast<uint32_t>(t.columns.size()));
+    Put16(d.data() + 45, static_cast<uint32_t>(present.size()));
     Put32(d.data() + 47, 0);  // logical indexes
     Put32(d.data() + 51, 0);  // physical indexes
     Put32(d.data() + 55, t.usedMapRow);
@@ -477,6 +492,7 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
 
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const ColumnLayout& c = t.columns[i];
+        if (c.def.deleted) continue;
         uint8_t e[kColumnEntrySize] = {};
         bool isText = c.def.type == ColumnType::Text || c.def.type == ColumnType::Memo;
         switch (c.def.type) {
@@ -510,7 +526,7 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
         }
         Put16(e + 5, static_cast<uint32_t>(i));  // position, counting deleted columns
         Put16(e + 7, c.varIndex);
-        Put16(e + 9, static_cast<uint32_t>(i));
+        Put16(e + 9, static_cast<uint32_t>(std::find(present.begin(), present.end(), &c) - present.begin()));
         Put16(e + 11, kGeneralSortOrder);
         e[15] = static_cast<uint8_t>((c.fixed ? kFlagFixed : 0) | kFlagNullable | kFlagUpdatable);
         e[16] = isText ? kFlagCompressedUnicode : 0;
@@ -518,8 +534,8 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
         Put16(e + 23, c.storedLength);
         d.insert(d.end(), e, e + kColumnEntrySize);
     }
-    for (const ColumnLayout& c : t.columns) {
-        std::u16string name = Utf8ToUtf16(c.def.name);
+    for (const ColumnLayout* c : present) {
+        std::u16string name = Utf8ToUtf16(c->def.name);
         Append16(d, static_cast<uint32_t>(name.size() * 2));
         for (char16_t u : name) Append16(d, u);
     }

@@ -13,6 +13,12 @@ struct ColumnSpec {
     std::string name;
     ColumnType type = ColumnType::Text;
     int maxLength = 255;  // text only: the longest value in UTF-16 units
+    // A column deleted after rows were written: rows keep its value and slot, the definition
+    // keeps only its place in the numbering.
+    bool deleted = false;
+    // A column added after some rows were written: those rows end before it (rows given fewer
+    // values than columns). Added columns come last.
+    bool added = false;
 };
 
 // One value of a row, already converted to its column's type.
@@ -33,6 +39,7 @@ class Jet4Writer {
     // Starts a table; rows added next belong to it. Throws std::runtime_error on a bad layout.
     void AddTable(const std::string& name, const std::vector<ColumnSpec>& columns);
     // Adds a row to the current table. Throws std::runtime_error when a value does not fit.
+    // A row may leave out trailing columns that are marked added: it was written before them.
     void AddRow(const std::vector<Value>& row);
     // Finishes the catalog and writes the file (through a temporary file, then renamed).
     void Write(const std::string& path);

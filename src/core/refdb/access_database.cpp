@@ -165,7 +165,8 @@ class AccessTableBuilder : public detail::RowSink {
 
 struct AccessDatabase::Entry {
     std::string name;
-    detail::TableDef def;
+    uint32_t definitionPage = 0;
+    std::optional<detail::TableDef> def;  // read on first use
     std::unique_ptr<AccessTable> table;
 };
 
@@ -225,9 +226,11 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Open(const std::string& path) {
 
     for (const auto& object : reader.objects) {
         if ((object.type & 0x7F) != kTableType || (object.flags & kSystemFlags) != 0) continue;
+        // Definitions are read when a table is first used, so a damaged table that is never
+        // used does not keep the others from being read.
         auto entry = std::make_unique<Entry>();
         entry->name = object.name;
-        entry->def = db->file_->ReadTableDef(static_cast<uint32_t>(object.id & 0xFFFFFF), object.name);
+        entry->definitionPage = static_cast<uint32_t>(object.id & 0xFFFFFF);
         db->tableNames_.push_back(object.name);
         db->entries_.push_back(std::move(entry));
     }
@@ -244,18 +247,32 @@ bool AccessDatabase::HasTable(std::string_view name) const {
     return Find(name) != nullptr;
 }
 
+const detail::TableDef& AccessDatabase::Definition(const Entry& found) const {
+    Entry& entry = const_cast<Entry&>(found);
+    if (!entry.def) entry.def = file_->ReadTableDef(entry.definitionPage, entry.name);
+    return *entry.def;
+}
+
+void AccessDatabase::CheckTable(std::string_view name) const {
+    const Entry* found = Find(name);
+    if (!found) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Definition(*found);
+}
+
 const AccessTable& AccessDatabase::Table(std::string_view name) const {
     const Entry* found = Find(name);
     if (!found) throw AccessError("\"" + fileName_ + "\": no table \"" + std::string(name) + "\"");
     std::lock_guard<std::mutex> lock(mutex_);
     Entry& entry = const_cast<Entry&>(*found);
     if (!entry.table) {
+        const detail::TableDef& def = Definition(entry);
         std::vector<AccessColumn> columns;
-        for (const auto& c : entry.def.columns)
+        for (const auto& c : def.columns)
             columns.push_back({c.name, static_cast<AccessColumnType>(c.type)});
         std::unique_ptr<AccessTable> table(new AccessTable(fileName_, entry.name, std::move(columns)));
         AccessTableBuilder builder(*table);
-        file_->ReadRows(entry.def, builder);
+        file_->ReadRows(def, builder);
         table->text_.shrink_to_fit();
         table->ends_.shrink_to_fit();
         entry.table = std::move(table);

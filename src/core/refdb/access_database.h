@@ -15,6 +15,7 @@ namespace orrindale {
 
 namespace detail {
 class AccessFile;
+struct TableDef;
 }
 
 // Any failure to read an Access file. The message names the file first, in double quotes:
@@ -123,8 +124,9 @@ class AccessTable {
 enum class AccessFormat { Jet3, Jet4, Ace };
 
 // A read-only Access database: .mdb (Jet 3 and Jet 4) and .accdb (ACE). The file is never
-// written. Opening checks the file's header and reads the catalog and every user table's
-// definition; rows are read when a table is first asked for. Every error is an AccessError
+// written. Opening checks the file's header and reads the catalog; a table's definition and
+// rows are read when the table is first asked for, so a damaged table that is never used does
+// not stop the others from being read. Every error is an AccessError
 // that names the file. Damaged files are refused with an error rather than read in part.
 // The database may be used from several threads; reads of the file are serialised.
 class AccessDatabase {
@@ -143,11 +145,15 @@ class AccessDatabase {
     // The table of that name (letter case ignored), read whole on first use and kept. A missing
     // table raises AccessError naming the file and the table.
     const AccessTable& Table(std::string_view name) const;
+    // Reads and checks the definition of the table of that name, if there is one, without
+    // its rows; a damaged definition raises AccessError naming the file and the table.
+    void CheckTable(std::string_view name) const;
 
   private:
     struct Entry;
     AccessDatabase();
     const Entry* Find(std::string_view name) const;
+    const detail::TableDef& Definition(const Entry& entry) const;  // with mutex_ held
 
     std::string fileName_;
     AccessFormat format_ = AccessFormat::Jet4;

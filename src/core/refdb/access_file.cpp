@@ -39,6 +39,7 @@ constexpr size_t kMaxDefinitionPages = 64;
 struct Layout {
     size_t rowCountOffset;
     size_t rowCountOffsetInDefinition;
+    size_t maxColumnCountOffset;  // columns a row may have, deleted ones included
     size_t varColumnCountOffset;
     size_t columnCountOffset;
     size_t realIndexCountOffset;
@@ -46,13 +47,18 @@ struct Layout {
     size_t columnsStart;
     size_t realIndexEntrySize;
     size_t columnEntrySize;
-    size_t columnNumber, columnVarIndex, columnPrecision, columnScale, columnFlags, columnFixedOffset,
-        columnSize;
+    size_t columnNumber, columnVarIndex, columnPrecision, columnScale, columnFlags, columnExtFlags,
+        columnFixedOffset, columnSize;
     size_t nameLengthSize;
     size_t columnCountSize;  // bytes of the column count at the start of a row
 };
-constexpr Layout kJet3 = {8, 12, 23, 25, 31, 35, 43, 8, 18, 1, 3, 9, 10, 13, 14, 16, 1, 1};
-constexpr Layout kJet4 = {12, 16, 43, 45, 51, 55, 63, 12, 25, 5, 7, 11, 12, 15, 21, 23, 2, 2};
+// Jet 3 has no extended column flags; its entry's byte 13 stands in and is never tested.
+constexpr Layout kJet3 = {8, 12, 21, 23, 25, 31, 35, 43, 8, 18, 1, 3, 9, 10, 13, 13, 14, 16, 1, 1};
+constexpr Layout kJet4 = {12, 16, 41, 43, 45, 51, 55, 63, 12, 25, 5, 7, 11, 12, 15, 16, 21, 23, 2, 2};
+
+// Extended column flags of ACE: a calculated column keeps its value behind a header of its
+// own, which this reader does not decode.
+constexpr uint8_t kExtFlagCalculated = 0xC0;
 
 uint16_t Get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -167,10 +173,9 @@ AccessFile::AccessFile(const std::string& path) : path_(path), impl_(std::make_u
     }
     pageSize_ = format_ == AccessFormat::Jet3 ? 2048 : 4096;
     impl_->layout = format_ == AccessFormat::Jet3 ? &kJet3 : &kJet4;
+    // Bytes after the last whole page (a transfer that added a line end, say) belong to no
+    // page and are never read.
     auto size = static_cast<unsigned long long>(st.st_size);
-    if (size % pageSize_ != 0)
-        Fail("damaged or cut short: " + std::to_string(size) + " bytes is not a whole number of " +
-             std::to_string(pageSize_) + "-byte pages");
     if (size / pageSize_ < 3)
         Fail("damaged or cut short: only " + std::to_string(size / pageSize_) + " pages");
     if (size / pageSize_ > 0xFFFFFF) Fail("larger than an Access database can be");
@@ -280,6 +285,7 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
     }
 
     def.declaredRows = Get32(d.data() + l.rowCountOffsetInDefinition);
+    size_t maxColumns = Get16(d.data() + l.maxColumnCountOffset);
     size_t varCount = Get16(d.data() + l.varColumnCountOffset);
     size_t columnCount = Get16(d.data() + l.columnCountOffset);
     size_t realIndexCount = Get32(d.data() + l.realIndexCountOffset);
@@ -287,7 +293,10 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
     if (columnCount == 0 || columnCount > kMaxColumns)
         Damaged(name, std::to_string(columnCount) + " columns");
     if (realIndexCount > kMaxIndexes) Damaged(name, std::to_string(realIndexCount) + " indexes");
-    if (varCount > columnCount) Damaged(name, "more variable-length columns than columns");
+    // Deleted columns keep their variable-length slots (rows still hold them), so the slot count
+    // may exceed the column count, but never the most columns a row of the table may have.
+    if (varCount > std::max(columnCount, std::min(maxColumns, kMaxColumns)))
+        Damaged(name, "more variable-length columns than columns");
     def.varColumnCount = static_cast<uint16_t>(varCount);
 
     size_t pos = l.columnsStart + realIndexCount * l.realIndexEntrySize;
@@ -304,7 +313,10 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
         c.size = c.type == kBool ? 0 : Get16(e + l.columnSize);
         c.precision = e[l.columnPrecision];
         c.scale = e[l.columnScale];
+        c.calculated = format_ != AccessFormat::Jet3 && (e[l.columnExtFlags] & kExtFlagCalculated) != 0;
         if (c.fixed && c.fixedOffset + c.size > pageSize_) Damaged(name, "a column lies outside the row");
+        if (!c.fixed && c.type != kBool && c.varIndex >= varCount)
+            Damaged(name, "a column's variable-length slot lies beyond the slot count");
         def.columns.push_back(c);
     }
     for (ColumnDef& c : def.columns) {
@@ -377,9 +389,10 @@ void AccessFile::DecodeText(std::string_view bytes, std::string& out) {
     if (length > 0) out.assign(textBuffer_.data(), static_cast<size_t>(length));
 }
 
-void AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std::string_view value,
+bool AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std::string_view value,
                             std::string& out) {
     out.clear();
+    if (column.calculated) return false;
     const uint8_t* v = Bytes(value);
     auto need = [&](size_t bytes) {
         if (value.size() < bytes)
@@ -494,8 +507,9 @@ void AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std:
             break;
         }
         default:
-            break;  // types this reader does not decode read as empty text
+            return false;  // types this reader does not decode read as NULL
     }
+    return true;
 }
 
 void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vector<bool>* wanted) {
@@ -569,7 +583,9 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
                 bool bit = c.number / 8 < maskSize && (nullMask[c.number / 8] >> (c.number % 8) & 1);
                 size_t start = 0, end = 0;
                 bool present = false;
-                if (c.fixed) {
+                if (c.number >= columnCount) {
+                    // A column added after the row was written: the row holds nothing of it.
+                } else if (c.fixed) {
                     if (fixedSeen < fixedCount) {
                         ++fixedSeen;
                         present = true;
@@ -581,6 +597,10 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
                     start = offsets[c.varIndex];
                     end = offsets[c.varIndex + 1];
                 }
+                if (c.calculated) {
+                    sink.Cell(true, {});
+                    continue;
+                }
                 if (c.type == kBool) {
                     sink.Cell(false, bit ? "1" : "0");  // a yes/no value lives in the null mask
                     continue;
@@ -590,8 +610,11 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
                     continue;
                 }
                 if (start > end || end > size) bad("has a value outside the row");
-                DecodeCell(table, c, rowView.substr(start, end - start), text);
-                sink.Cell(false, text);
+                if (DecodeCell(table, c, rowView.substr(start, end - start), text)) {
+                    sink.Cell(false, text);
+                } else {
+                    sink.Cell(true, {});
+                }
             }
             sink.EndRow();
             ++rowsRead;

@@ -24,6 +24,7 @@ struct ColumnDef {
     uint16_t fixedOffset = 0;  // position in the row's fixed-length area
     uint16_t size = 0;         // bytes of a fixed-length value
     bool fixed = false;
+    bool calculated = false;  // its value is computed by Access; read as NULL
     uint8_t precision = 0;
     uint8_t scale = 0;
 };
@@ -74,7 +75,8 @@ class AccessFile {
     std::vector<uint32_t> ReadUsageMap(uint32_t rowPointer, const std::string& table);
     void ReadLongValue(std::string_view header, const std::string& table, std::string& out);
     void DecodeText(std::string_view bytes, std::string& out);
-    void DecodeCell(const TableDef& table, const ColumnDef& column, std::string_view value, std::string& out);
+    // False when the column's values are not decoded (rare types, calculated columns): NULL.
+    bool DecodeCell(const TableDef& table, const ColumnDef& column, std::string_view value, std::string& out);
 
     std::string path_;
     AccessFormat format_ = AccessFormat::Jet4;

@@ -117,6 +117,12 @@ void DataModMain::OpenVCdb(const std::string& fileName) {
     auto db = AccessDatabase::Open(fileName);
     // A file that is not a VCdb is closed again, so it never counts as connected.
     if (!db->HasTable("BaseVehicle")) throw InvalidDatabaseError(kInvalidVCdb, fileName);
+    // The tables the lookups read are checked now; others are read only if ever used.
+    for (std::string_view table : {"BaseVehicle", "Version", "Model", "TransmissionBase", "TransmissionNumSpeeds",
+                                   "TransmissionControlType", "TransmissionType"})
+        db->CheckTable(table);
+    for (int code = 0; code < kElementCount; ++code)
+        if (code != ek::PartType && code != ek::Position) db->CheckTable(ElementTable[code].tableName);
     vcdb_ = std::move(db);
     vcdbFileName_ = fileName;
     AddTransferCaseNames();
@@ -132,6 +138,7 @@ void DataModMain::OpenPCdb(const std::string& fileName) {
     auto db = AccessDatabase::Open(fileName);
     // Files published from 2026 on have PartPosition instead of CodeMaster.
     if (!db->HasTable("CodeMaster") && !db->HasTable("PartPosition")) throw InvalidDatabaseError(kInvalidPCdb, fileName);
+    for (std::string_view table : {"Parts", "Positions", "Version"}) db->CheckTable(table);
     pcdb_ = std::move(db);
     pcdbFileName_ = fileName;
 }

@@ -90,10 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return d.Write("version.mdb", bytes);
                     },
                     "unknown version (9)"},
-        BadFileCase{
-            "PartOfAPage",
-            [](const test::TempDir& d) { return d.Write("cut.mdb", FixtureBytes() + std::string(100, 'x')); },
-            "not a whole number of 4096-byte pages"},
+        BadFileCase{"TwoPagesAndAPart",
+                     [](const test::TempDir& d) {
+                         return d.Write("short.mdb", FixtureBytes().substr(0, 2 * 4096) + std::string(4095, 'x'));
+                     },
+                     "cut short"},
         BadFileCase{
             "OnlyTheHeaderPage",
             [](const test::TempDir& d) { return d.Write("header.mdb", FixtureBytes().substr(0, 4096)); },
@@ -107,6 +108,91 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes after the last whole page (a line end added by a transfer, say) are part of no page:
+// the file reads as it did without them.
+TEST(AccessTrailingBytes, AfterTheLastWholePageAreIgnored) {
+    test::TempDir dir;
+    std::vector<std::filesystem::path> sources = {FixtureDatabase("vcdb")};
+    auto nwind = test::SharedDataDir() / "access" / "nwind.mdb";
+    if (std::filesystem::exists(nwind)) sources.push_back(nwind);
+    for (const auto& source : sources) {
+        const std::string original = test::ReadFile(source);
+        auto db = AccessDatabase::Open(source.string());
+        for (const std::string& tail : {std::string("\n"), std::string("\r\n"), std::string(2047, 'x')}) {
+            SCOPED_TRACE(source.filename().string() + " + " + std::to_string(tail.size()) + " bytes");
+            auto file = dir.Write("tail.mdb", original + tail);
+            auto longer = AccessDatabase::Open(file.string());
+            ASSERT_EQ(longer->TableNames(), db->TableNames());
+            for (const auto& name : db->TableNames()) {
+                const AccessTable& a = db->Table(name);
+                const AccessTable& b = longer->Table(name);
+                ASSERT_EQ(a.RowCount(), b.RowCount()) << name;
+                for (size_t r = 0; r < a.RowCount(); ++r)
+                    for (size_t c = 0; c < a.Columns().size(); ++c) ASSERT_EQ(a.Text(r, c), b.Text(r, c)) << name;
+            }
+        }
+    }
+}
+
+// The page of a table's definition in a file the writer made: the definition page that holds
+// the UTF-16 name of one of its columns.
+size_t DefinitionPageWithColumn(const std::string& bytes, const std::string& column) {
+    std::string utf16;
+    for (char ch : column) utf16 += std::string{ch, '\0'};
+    for (size_t p = 3; p < bytes.size() / 4096; ++p)
+        if (bytes[p * 4096] == 2 && bytes.substr(p * 4096, 4096).find(utf16) != std::string::npos) return p;
+    return 0;
+}
+
+// A table's definition is read when the table is first used: a damaged table that is never
+// used does not keep the file from opening, and reading it names the table.
+TEST(AccessDamagedFile, ADamagedTableOnlyFailsWhenUsed) {
+    test::TempDir dir;
+    std::string bytes = test::ReadFile(FixtureDatabase("access_roundtrip"));
+    size_t page = DefinitionPageWithColumn(bytes, "Label");  // of table Types
+    ASSERT_NE(page, 0u);
+    bytes[page * 4096 + 45] = 0;  // no columns
+    bytes[page * 4096 + 46] = 0;
+    auto file = dir.Write("types.mdb", bytes);
+    auto db = AccessDatabase::Open(file.string());
+    EXPECT_EQ(db->Table("EarlyDates").RowCount(), 6u);
+    try {
+        db->Table("Types");
+        FAIL() << "read";
+    } catch (const AccessError& e) {
+        EXPECT_EQ(std::string(e.what()), Quoted(file) + ": damaged: table \"Types\" cannot be read (0 columns)");
+    }
+    EXPECT_THROW(db->CheckTable("Types"), AccessError);
+    EXPECT_NO_THROW(db->CheckTable("EarlyDates"));
+    EXPECT_NO_THROW(db->CheckTable("NoSuchTable"));
+}
+
+// More variable-length slots than columns is refused only beyond the most columns a row of
+// the table may have; a column whose slot lies beyond the slot count is refused.
+TEST(AccessDamagedFile, VariableLengthSlotsBeyondTheDefinition) {
+    test::TempDir dir;
+    const std::string original = test::ReadFile(FixtureDatabase("access_deleted"));
+    size_t page = DefinitionPageWithColumn(original, "Notes");  // of table Deleted: 5 slots, 4 columns
+    ASSERT_NE(page, 0u);
+    auto read = [&](const std::string& bytes) {
+        auto file = dir.Write("slots.mdb", bytes);
+        try {
+            AccessDatabase::Open(file.string())->Table("Deleted");
+            return std::string();
+        } catch (const AccessError& e) {
+            return std::string(e.what()).substr(Quoted(file).size());
+        }
+    };
+    EXPECT_EQ(read(original), "");
+    std::string bytes = original;
+    bytes[page * 4096 + 43] = 9;  // nine slots; a row has at most eight columns
+    EXPECT_EQ(read(bytes), ": damaged: table \"Deleted\" cannot be read (more variable-length columns than columns)");
+    bytes = original;
+    bytes[page * 4096 + 43] = 1;  // Name has slot 1
+    EXPECT_EQ(read(bytes), ": damaged: table \"Deleted\" cannot be read (a column's variable-length slot lies "
+                           "beyond the slot count)");
+}
 
 // Copies cut at page boundaries lose pages the catalog or a table needs: the damage is found
 // when the file is opened or at the latest when the table is read, never papered over.

@@ -114,6 +114,34 @@ TEST_F(AccessRoundTrip, ReaderGivesBackEveryValueOfTheSources) {
     }
 }
 
+// Columns deleted after rows were written keep their slots in the rows (so a table may have
+// more variable-length slots than columns); rows written before columns were added end early.
+// The reader shows the columns that exist, and NULL where a row predates its column.
+TEST(AccessDeletedColumns, RowsShowTheColumnsThatExist) {
+    auto db = AccessDatabase::Open(FixtureDatabase("access_deleted").string());
+    for (const std::string name : {"Deleted", "Added", "Plain"}) {
+        SCOPED_TRACE(name);
+        SourceTable source = ReadSource("access_deleted", name);
+        std::vector<size_t> kept;  // source columns still in the table
+        for (size_t c = 0; c < source.names.size(); ++c)
+            if (source.types[c].find("!deleted") == std::string::npos) kept.push_back(c);
+        const AccessTable& table = db->Table(name);
+        ASSERT_EQ(table.Columns().size(), kept.size());
+        for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(table.Columns()[k].name, source.names[kept[k]]);
+        ASSERT_EQ(table.RowCount(), source.rows.size());
+        for (size_t r = 0; r < source.rows.size(); ++r) {
+            for (size_t k = 0; k < kept.size(); ++k) {
+                size_t c = kept[k];
+                SCOPED_TRACE("row " + std::to_string(r) + " column " + source.names[c]);
+                bool given = c < source.rows[r].size() && source.rows[r][c];
+                EXPECT_EQ(table.IsNull(r, k), !given);
+                std::string type = source.types[c].substr(0, source.types[c].find('!'));
+                EXPECT_EQ(table.Text(r, k), given ? ExpectedText(type, *source.rows[r][c]) : "");
+            }
+        }
+    }
+}
+
 TEST_F(AccessRoundTrip, TypedValues) {
     const AccessTable& types = db_->Table("Types");
     size_t id = types.RequireColumn("ID"), small = types.RequireColumn("Small"),
@@ -286,8 +314,53 @@ INSTANTIATE_TEST_SUITE_P(
                              AccessFormat::Jet3,
                              {"Categories", "Customers", "Employees", "Order Details", "Orders", "Products",
                               "Shippers", "Suppliers"}},
-                    RealFile{"ASampleDatabase.accdb", AccessFormat::Ace, {"Asset Items"}}),
-    [](const auto& info) { return std::string(info.param.format == AccessFormat::Jet3 ? "Jet3" : "Ace"); });
+                    RealFile{"ASampleDatabase.accdb", AccessFormat::Ace, {"Asset Items"}},
+                    // More variable-length slots than columns; rows on overflow pages.
+                    RealFile{"overflowTestV2000.mdb", AccessFormat::Jet4, {"Table1"}},
+                    RealFile{"delColTestV2007.accdb", AccessFormat::Ace, {"MSysCompactError", "Table1"}},
+                    RealFile{"testV2003.mdb", AccessFormat::Jet4, {"Table1", "Table2", "Table3", "Table4"}},
+                    RealFile{"testEmoticonsV2010.accdb", AccessFormat::Ace, {"data"}},
+                    RealFile{"unsupportedFieldsTestV2007.accdb", AccessFormat::Ace, {"Test"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
+
+// Values this reader does not decode read as NULL, never as the bytes they are stored in:
+// calculated columns (their stored form has a header of its own) and "Date/Time Extended".
+TEST(RealAccessFiles, UndecodedValuesAreNull) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> nullColumns;
+        std::vector<std::string> decodedColumns;
+    } cases[] = {
+        {"calcFieldTestV2010.accdb",
+         {"LastFirst", "LastFirstLen", "MonthlySalary", "IsRich", "AllNames", "WeeklySalary", "SalaryTest",
+          "BoolTest", "DecimalTest", "FloatTest", "BigNumTest"},
+         {"FirstName", "LastName", "City", "Salary", "Popularity"}},
+        {"extDateTestV2019.accdb", {"DateExt", "DateNormalCalc"}, {"Field1", "DateExtStr"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto path = test::SharedDataDir() / "access" / c.file;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
+        auto db = AccessDatabase::Open(path.string());
+        const AccessTable& table = db->Table("Table1");
+        ASSERT_GT(table.RowCount(), 3u);
+        for (size_t r = 0; r < table.RowCount(); ++r) {
+            for (const auto& name : c.nullColumns) {
+                EXPECT_TRUE(table.IsNull(r, table.RequireColumn(name))) << name << " row " << r;
+                EXPECT_EQ(table.Text(r, table.RequireColumn(name)), "") << name << " row " << r;
+            }
+        }
+        for (const auto& name : c.decodedColumns) EXPECT_FALSE(table.IsNull(0, table.RequireColumn(name))) << name;
+    }
+    auto db = AccessDatabase::Open((test::SharedDataDir() / "access" / "extDateTestV2019.accdb").string());
+    const AccessTable& dates = db->Table("Table1");
+    auto row = dates.FindRow(dates.RequireColumn("ID"), 9);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(dates.DateTime(*row, dates.RequireColumn("DateNormal")), (AccessDateTime{1265, 6, 14, 12, 45, 0}));
+}
 
 TEST(RealAccessFiles, TypedFieldsOfNorthwind) {
     auto path = test::SharedDataDir() / "access" / "nwind.mdb";

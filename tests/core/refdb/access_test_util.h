@@ -91,11 +91,12 @@ inline bool HaveMdbTools() {
     return RunCommand("command -v mdb-export >/dev/null 2>&1").exitCode == 0;
 }
 
-// mdb-export of a table, dates in the reader's format and binary values as they are.
+// mdb-export of a table, dates in the reader's format and binary values as they are. Its
+// warnings (types it does not know) go to standard error and are left out.
 inline CommandResult MdbExport(const std::filesystem::path& file, const std::string& table) {
     const std::string format = ShellQuote("%Y-%m-%d %H:%M:%S");
     return RunCommand("mdb-export -b raw -D " + format + " -T " + format + " " + ShellQuote(file.string()) +
-                      " " + ShellQuote(table) + " 2>&1");
+                      " " + ShellQuote(table) + " 2>/dev/null");
 }
 
 inline std::filesystem::path FixtureDatabase(const std::string& name) {

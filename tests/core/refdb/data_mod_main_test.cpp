@@ -195,6 +195,47 @@ TEST(DataModMainLayouts, PositionIsTheFallbackAndAMissingColumnIsNamed) {
     EXPECT_EQ(db.Cache(ek::BaseVehicle)->Find(7)->GetText(), "<1999;1;1>") << "BaseVehicle read by position";
 }
 
+// A table the lookups never read may be damaged: the VCdb still opens and decodes. A damaged
+// table they do read is refused when the database is opened, naming the file and the table.
+TEST(DataModMainOpen, OnlyTheTablesTheLookupsReadMustBeSound) {
+    SetMissingValueFormat("<%d>");
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "src");
+    dir.Write("src/BaseVehicle.csv", "BaseVehicleID:long,YearID:long,MakeID:long,ModelID:long\n7,1999,1,1\n");
+    dir.Write("src/Make.csv", "MakeID:long,MakeName:text(20)\n1,Ford\n");
+    dir.Write("src/Scratch.csv", "ScratchID:long,ScratchText:text(20)\n1,x\n");
+    auto mdb = dir.path() / "v.mdb";
+    std::string command = std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string original = test::ReadFile(mdb);
+    // The definition page of the table that holds the column, with its column count cleared.
+    auto damaged = [&](const std::string& column) {
+        std::string utf16;
+        for (char ch : column) utf16 += std::string{ch, '\0'};
+        std::string bytes = original;
+        for (size_t p = 3; p < bytes.size() / 4096; ++p)
+            if (bytes[p * 4096] == 2 && bytes.substr(p * 4096, 4096).find(utf16) != std::string::npos) {
+                bytes[p * 4096 + 45] = 0;
+                bytes[p * 4096 + 46] = 0;
+                return dir.Write("damaged.mdb", bytes).string();
+            }
+        ADD_FAILURE() << column;
+        return std::string();
+    };
+    DataModMain db;
+    db.OpenVCdb(damaged("ScratchText"));
+    EXPECT_EQ(db.LookupGeneric(ek::Make, 1, 1).GetText(), "Ford");
+    db.CloseVCdb();
+    std::string file = damaged("MakeName");
+    try {
+        db.OpenVCdb(file);
+        FAIL() << "opened";
+    } catch (const AccessError& e) {
+        EXPECT_EQ(std::string(e.what()), "\"" + file + "\": damaged: table \"Make\" cannot be read (0 columns)");
+    }
+    EXPECT_FALSE(db.VCdbConnected());
+}
+
 TEST(DataModMainLayouts, SchemaVersionOfThe2026Layouts) {
     DataModMain db;
     db.OpenVCdb(Fixture("vcdb2026"));

@@ -68,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSourceCase{"InvalidUtf8", "A:text\n\xC3\x28\n", "2: column \"A\": text is not valid UTF-8"},
         BadSourceCase{"EmptyYesNo", "A:long,B:bool\n1,\n", "2: column \"B\": a yes/no value cannot be empty"},
         BadSourceCase{"TwoColumnsOfOneName", "A:long,a:text\n",
-                      " table \"Table1\": column \"a\" appears twice"}),
+                      " table \"Table1\": column \"a\" appears twice"},
+        BadSourceCase{"UnknownMark", "A:long,B:text!gone\n", "1: column \"B\": unknown mark \"!gone\""},
+        BadSourceCase{"AddedBeforeAColumnOfTheFirstRows", "A:long,B:long!added,C:long\n",
+                      " table \"Table1\": added columns must come last"},
+        BadSourceCase{"EveryColumnDeleted", "A:long!deleted\n", " table \"Table1\": every column is deleted"},
+        BadSourceCase{"RowEndsBeforeAColumnNotAdded", "A:long,B:long,C:long!added\n1\n",
+                      "2: the row has 1 fields, the heading 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MdbWriter, RefusesAFolderWithoutSources) {
