@@ -47,7 +47,7 @@ int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     std::string outName = args.Positional()[1];
     const OutputFormat format = OutputFormatForFileName(outName);
 
-    auto session = OpenView(args, args.Positional()[0]);
+    auto session = OpenView(args, args.Positional()[0], err);
     for (const auto& line : session->provider.Errors()) err << "orrindale-cli: " << line << '\n';
 
     ControllerGridSource grid(*session->controller);

@@ -35,7 +35,7 @@ std::string FootnoteFileName(const std::string& reportFileName) {
 int RunPartUsage(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args(argv, kViewFlags, kViewValued);
     if (args.Positional().size() != 2) throw UsageError("part-usage needs a FILE and an OUT file");
-    auto session = OpenView(args, args.Positional()[0]);
+    auto session = OpenView(args, args.Positional()[0], err);
     for (const auto& line : session->provider.Errors()) err << "orrindale-cli: " << line << '\n';
 
     PartUsageReport report;
@@ -56,7 +56,7 @@ int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     if (definition.empty()) throw UsageError("pivot needs --definition R.pdef");
     CheckDefinition(definition);
 
-    auto session = OpenView(args, args.Positional()[0]);
+    auto session = OpenView(args, args.Positional()[0], err);
     for (const auto& line : session->provider.Errors()) err << "orrindale-cli: " << line << '\n';
 
     std::unique_ptr<PivotReport> report;

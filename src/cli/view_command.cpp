@@ -31,7 +31,7 @@ int RunView(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         }
         if (limit < 0) throw UsageError("--limit needs a number of 0 or more");
     }
-    auto session = OpenView(args, args.Positional()[0]);
+    auto session = OpenView(args, args.Positional()[0], err);
     ViewController& controller = *session->controller;
     for (const auto& line : session->provider.Errors()) err << "orrindale-cli: " << line << '\n';
 

@@ -22,13 +22,14 @@ int FindColumn(const ViewController& controller, const std::string& name) {
     throw UsageError("unknown column \"" + trimmed + "\"; the columns are: " + valid);
 }
 
-std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file) {
+std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file, std::ostream& err) {
     auto session = std::make_unique<ViewSession>();
     int layout = ParseLayout(args.Value("layout"));
 
     std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb");
     if (vcdb.empty() || pcdb.empty()) {
         AppSettingsClass settings;
+        if (!settings.LoadMessage().empty()) err << "orrindale-cli: " << settings.LoadMessage() << '\n';
         if (vcdb.empty()) vcdb = settings.VehicleDatabase();
         if (pcdb.empty()) pcdb = settings.PartTypeDatabase();
     }

@@ -25,8 +25,9 @@ struct ViewSession {
 
 // Opens the databases (--vcdb/--pcdb, or those remembered in the settings file), loads file,
 // then applies --layout, every --filter "Column=Value" and --sort "Make,Model-". Database and
-// file errors propagate with their messages; mistakes in the options raise UsageError.
-std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file);
+// file errors propagate with their messages; mistakes in the options raise UsageError. A settings
+// file that had to be consulted but could not be used is reported on err.
+std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file, std::ostream& err);
 
 // The 1-based column whose heading is name (letter case ignored); UsageError listing the valid
 // headings when there is none.

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -71,10 +76,21 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& scratch,
         outcome.err = "cannot start " + argv[0];
         return outcome;
     }
+    // A command that waits for ever (on a named pipe, say) is stopped, and the row fails.
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool killed = false;
+    for (;;) {
+        pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        if (!killed && std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (killed) outcome.status = -2;
     outcome.out = test::ReadFile(outFile);
     outcome.err = test::ReadFile(errFile);
     fs::remove(outFile);
@@ -129,6 +145,11 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
     const std::string wrongClass =
         dir.Write("wrongclass.pdef", R"({"classid": "00000000-0000-0000-0000-000000000000", "Version": 1})")
             .string();
+    const std::string pipe = (d / "pipe.xml").string();
+    ::mkfifo(pipe.c_str(), 0600);
+    const std::string pipeDefinition = (d / "pipe.pdef").string();
+    ::mkfifo(pipeDefinition.c_str(), 0600);
+    const std::string largeDefinition = dir.Write("large.pdef", std::string((16 << 20) + 1, ' ')).string();
     const std::string out = (d / "out.csv").string();
     const std::string outInMissingFolder = (d / "no-such-folder" / "out.csv").string();
 
@@ -193,6 +214,22 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          {"pivot", sample, out, "--definition", wrongClass, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
          "orrindale-cli: \"" + wrongClass + "\": Not an Orrindale Pivot Definition File"},
+        {"named pipe as the ACES file",
+         {"info", pipe},
+         1,
+         "orrindale-cli: Cannot open \"" + pipe + "\": it is a named pipe, not a regular file"},
+        {"endless device as the ACES file",
+         {"view", "/dev/zero", "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot open \"/dev/zero\": it is a device, not a regular file"},
+        {"named pipe as the .pdef",
+         {"pivot", sample, out, "--definition", pipeDefinition, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot read the file \"" + pipeDefinition + "\": it is a named pipe, not a regular file"},
+        {".pdef of more than 16 MB",
+         {"pivot", sample, out, "--definition", largeDefinition, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot read the file \"" + largeDefinition + "\": it is larger than 16 MB"},
         {"export to a missing folder",
          {"export", sample, outInMissingFolder, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
@@ -251,6 +288,42 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
             EXPECT_EQ(r.out, "") << "a failed command printed a result";
         }
         EXPECT_FALSE(fs::exists(out)) << "a failed report left its output";
+    }
+}
+
+// The settings file is read only when no database is named on the command line.
+TEST(BadInputTable, SettingsFileThatIsNotARegularFile) {
+    test::TempDir dir;
+    const fs::path d = dir.path();
+    const fs::path folder = d / "config" / "Kestrin Group LLC" / "Orrindale";
+    const fs::path settings = folder / "Orrindale.json";
+    fs::create_directories(folder);
+    const std::string sample = (test::SourceDir() / "demo" / "sample.xml").string();
+    struct Row {
+        std::string name;
+        std::function<void()> make;
+        std::string problem;
+    };
+    const Row rows[] = {
+        {"named pipe as the settings file", [&] { ::mkfifo(settings.c_str(), 0600); },
+         "cannot be read (it is a named pipe, not a regular file). Default settings are used."},
+        {"endless device as the settings file", [&] { fs::create_symlink("/dev/zero", settings); },
+         "cannot be read (it is a device, not a regular file). Default settings are used."},
+        {"settings file of more than 16 MB",
+         [&] { dir.Write("config/Kestrin Group LLC/Orrindale/Orrindale.json", std::string((16 << 20) + 1, ' ')); },
+         "cannot be read (it is larger than 16 MB). Default settings are used; the file will be kept as"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(settings);
+        row.make();
+        Outcome r = RunCli({"view", sample}, d);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(FirstLine(r.err).rfind("orrindale-cli: The settings file \"" + settings.string() + "\" " +
+                                             row.problem, 0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find("orrindale-cli: no VCdb: give --vcdb FILE"), std::string::npos) << r.err;
     }
 }
 

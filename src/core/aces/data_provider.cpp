@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/aces/xml_reader.h"
+#include "core/util/input_file.h"
 
 namespace orrindale {
 
@@ -109,8 +110,13 @@ void DataProvider::Load(const std::string& fileName) {
     }
     fileName_ = fileName;
 
+    // A named pipe or a device would make the open or the reads wait for ever (or never end).
+    try {
+        CheckRegularFile(fileName);
+    } catch (const InputFileError& e) {
+        ThrowOpenError(fileName, e.Reason());
+    }
     std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec)) ThrowOpenError(fileName, "it is a folder, not a file");
     std::ifstream in(fileName, std::ios::binary);
     if (!in) ThrowOpenError(fileName, std::strerror(errno));
     std::int64_t total = 0;

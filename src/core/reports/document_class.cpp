@@ -1,9 +1,5 @@
 #include "core/reports/document_class.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +9,7 @@
 
 #include "core/aces/text_encoding.h"
 #include "core/settings/atomic_file.h"
+#include "core/util/input_file.h"
 #include "core/util/sorted_list.h"
 #include "core/util/text_compare.h"
 #include "core/util/text_util.h"
@@ -86,28 +83,11 @@ PartSelector ReadSelector(const Json& object) {
 }
 
 std::string ReadWholeFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw DocFileReadError(fileName, std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw DocFileReadError(fileName, "it is a folder");
+    try {
+        return ReadSmallFile(fileName);
+    } catch (const InputFileError& e) {
+        throw DocFileReadError(fileName, e.Reason());
     }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw DocFileReadError(fileName, std::strerror(error));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -4,37 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/settings/atomic_file.h"
+#include "core/util/input_file.h"
 
 namespace orrindale {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file's bytes, or false with errno set.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
 
 // The parser's message without its "[json.exception.parse_error.101] " prefix.
 std::string ParseErrorText(const nlohmann::json::exception& e) {
@@ -73,12 +50,22 @@ SettingsFile::SettingsFile(const std::string& baseFolder, const std::string& fil
 void SettingsFile::Load() {
     std::string bytes;
     std::string problem;
-    if (!ReadWholeFile(filePath_, bytes)) {
-        int error = errno;
+    bool readable = false;
+    try {
+        bytes = ReadSmallFile(filePath_);
+        readable = true;
+    } catch (const InputFileError& e) {
         // No file (or no folder to hold one) is a first run, not a problem.
-        if (error == ENOENT || error == ENOTDIR) return;
-        problem = "cannot be read (" + std::generic_category().message(error) + ")";
-    } else {
+        if (e.Error() == ENOENT || e.Error() == ENOTDIR) return;
+        problem = "cannot be read (" + e.Reason() + ")";
+        std::error_code ec;
+        if (!fs::is_regular_file(filePath_, ec)) {
+            // Nothing to keep a copy of; saving refuses to replace it.
+            loadMessage_ = "The settings file \"" + filePath_ + "\" " + problem + ". Default settings are used.";
+            return;
+        }
+    }
+    if (readable) {
         try {
             nlohmann::json parsed = nlohmann::json::parse(bytes);
             if (parsed.is_object()) {

@@ -1,4 +1,5 @@
 #include "core/util/output_file.h"
+#include "core/util/input_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,8 +35,12 @@ OutputFile::OutputFile(std::string fileName, WriteFunction writeChunk, unsigned 
     if (fileName_.empty()) Fail("no file name was given");
     const std::filesystem::path target = ResolveTarget(fileName_);
     target_ = target.string();
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) Fail("it is a folder");
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) Fail("it is a folder");
+        // Renaming over a named pipe or a device would put a plain file in its place.
+        if (!S_ISREG(existing.st_mode)) Fail("it is " + FileKindText(existing.st_mode) + ", not a regular file");
+    }
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
 

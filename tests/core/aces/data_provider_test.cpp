@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "aces_test_util.h"
 
@@ -188,6 +192,26 @@ TEST(DataProvider, UnreadableFilesRaiseAnErrorNamingTheFile) {
             FAIL() << name;
         } catch (const DataProviderError& e) {
             EXPECT_THAT(e.what(), HasSubstr(name));
+        }
+        EXPECT_EQ(p.Count(), 0);
+        EXPECT_FALSE(p.Loading());
+    }
+}
+
+// A named pipe would make the load wait for a writer for ever, and /dev/zero would never end.
+TEST(DataProvider, OnlyARegularFileIsLoaded) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Apps(2));
+    const std::string pipe = (dir.path() / "pipe.xml").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+             {pipe, "it is a named pipe, not a regular file"}, {"/dev/zero", "it is a device, not a regular file"}}) {
+        try {
+            p.Load(name);
+            FAIL() << name;
+        } catch (const DataProviderError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open \"" + name + "\": " + reason);
         }
         EXPECT_EQ(p.Count(), 0);
         EXPECT_FALSE(p.Loading());

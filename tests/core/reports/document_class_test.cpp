@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,6 +159,26 @@ TEST_F(DocumentTest, WhatIsNotADefinitionLeavesTheDocumentUnchanged) {
     }
     EXPECT_THROW(doc.LoadFromFile(dir.path().string()), DocFileReadError) << "a folder";
     EXPECT_EQ(doc, FullDocument());
+}
+
+// A named pipe would wait for a writer, /dev/zero would fill the memory: neither is read.
+TEST_F(DocumentTest, OnlyARegularFileOfAtMost16MBIsRead) {
+    const std::string pipe = (dir.path() / "pipe.pdef").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = dir.Write("large.pdef", std::string((16 << 20) + 1, ' ')).string();
+    const std::pair<std::string, std::string> cases[] = {{pipe, "it is a named pipe, not a regular file"},
+                                                         {"/dev/zero", "it is a device, not a regular file"},
+                                                         {large, "it is larger than 16 MB"}};
+    for (const auto& [file, reason] : cases) {
+        DocumentClass doc = FullDocument();
+        try {
+            doc.LoadFromFile(file);
+            ADD_FAILURE() << "loaded " << file;
+        } catch (const DocFileReadError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot read the file \"" + file + "\": " + reason);
+        }
+        EXPECT_EQ(doc, FullDocument());
+    }
 }
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheFileItReplaces) {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -146,6 +147,41 @@ TEST_F(UnusableSettingsTest, AnUnreadableFileIsReportedAndNotReplaced) {
     EXPECT_THROW(settings.Save(), SettingsError);
     fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadFile(File()), "{\"FontSize\": 9}");
+}
+
+// A named pipe or an endless device in place of the file: the program starts on defaults at
+// once, and a save refuses to put a file in its place.
+TEST_F(UnusableSettingsTest, ANamedPipeOrADeviceIsNeitherReadNorReplaced) {
+    fs::create_directories(Folder());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    {
+        AppSettingsClass settings(Base());
+        EXPECT_EQ(settings.LoadMessage(), "The settings file \"" + File().string() +
+                                              "\" cannot be read (it is a named pipe, not a regular file). "
+                                              "Default settings are used.");
+        settings.SetFontSize(10);
+        EXPECT_THROW(settings.Save(), SettingsError);
+        EXPECT_TRUE(fs::is_fifo(File()));
+        EXPECT_FALSE(fs::exists(File().string() + ".broken"));
+    }
+    fs::remove(File());
+    fs::create_symlink("/dev/zero", File());
+    AppSettingsClass settings(Base());
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("(it is a device, not a regular file)"));
+    EXPECT_EQ(settings.FontSize(), 8);
+}
+
+// A file of more than 16 MB is not read; like a file of broken JSON it is kept as a copy.
+TEST_F(UnusableSettingsTest, AFileOfMoreThan16MBIsNotReadAndIsKept) {
+    const std::string large = "{\"FontSize\": 9, \"Padding\": \"" + std::string(16 << 20, ' ') + "\"}";
+    WriteSettings(large);
+    AppSettingsClass settings(Base());
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("cannot be read (it is larger than 16 MB)"));
+    EXPECT_EQ(settings.FontSize(), 8);
+    settings.SetFontSize(10);
+    settings.Save();
+    EXPECT_EQ(ReadFile(File().string() + ".broken"), large);
+    EXPECT_EQ(json::parse(ReadFile(File()))["FontSize"], 10);
 }
 
 TEST(SettingsFileTest, LocationIsTheTwoSubFoldersOfTheBaseFolder) {
