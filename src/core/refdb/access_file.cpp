@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 
 namespace orrindale::detail {
 namespace {
@@ -344,12 +345,17 @@ void AccessFile::ReadLongValue(std::string_view header, const std::string& table
         ReadPage(pointer >> 8, longValuePage_, table, "long value");
         out.assign(RowBytes(longValuePage_, pointer >> 8, pointer & 0xFF, table, "long value"));
     } else if ((length & 0xFF000000u) == 0) {  // a chain of rows, each starting with the next pointer
-        for (size_t links = 0; out.size() < length; ++links) {
-            if (pointer == 0 || links >= pageCount_) Damaged(table, "a long value is cut short");
+        // Every link adds at least one byte and no row comes twice, so the walk ends within the
+        // stated length and within the file.
+        std::unordered_set<uint32_t> links;
+        while (out.size() < length) {
+            if (pointer == 0) Damaged(table, "a long value is cut short");
+            if (!links.insert(pointer).second) Damaged(table, "a long value's links go round in a loop");
             ReadPage(pointer >> 8, longValuePage_, table, "long value");
             std::string_view row =
                 RowBytes(longValuePage_, pointer >> 8, pointer & 0xFF, table, "long value");
-            if (row.size() < 4 || out.size() + row.size() - 4 > length)
+            if (row.size() <= 4) Damaged(table, "a long value has a link that carries no data");
+            if (out.size() + row.size() - 4 > length)
                 Damaged(table, "a long value is longer than its stated length");
             pointer = Get32(Bytes(row));
             out.append(row.substr(4));

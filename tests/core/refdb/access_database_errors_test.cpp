@@ -2,8 +2,10 @@
 // file; none crashes, loops or reads a damaged table in part.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <random>
+#include <utility>
 
 #include "core/refdb/access_database.h"
 #include "core/refdb/access_test_util.h"
@@ -332,6 +334,74 @@ TEST(AccessDamagedFile, DamagedCopiesReadOrRaiseNamedErrors) {
         }
     }
     EXPECT_GT(refused, copies / 3);
+}
+
+}  // namespace
+}  // namespace orrindale
+
+namespace orrindale {
+namespace {
+
+// A memo long enough to be stored as a chain of long-value rows, one page each; every link
+// starts with the pointer to the next.
+std::string DatabaseWithAChainedMemo(const test::TempDir& dir) {
+    std::filesystem::create_directory(dir.path() / "src");
+    {
+        std::ofstream csv(dir.path() / "src" / "Notes.csv");
+        csv << "ID:long,Body:memo\n1," << std::string(12000, 'a') << '\n';
+    }
+    auto file = dir.path() / "chained.mdb";
+    auto built = access_test::RunCommand(access_test::ShellQuote(access_test::WriterPath().string()) + " " +
+                                         access_test::ShellQuote((dir.path() / "src").string()) + " " +
+                                         access_test::ShellQuote(file.string()) + " 2>&1");
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    return test::ReadFile(file);
+}
+
+// Links that add nothing to the value, or that come back to a row already read, would keep the
+// walk going up to the page count or the stated length (16 MB of links of one byte): each is
+// refused where it is found.
+TEST(AccessDamagedFile, LongValueChainsEndWithinTheValue) {
+    test::TempDir dir;
+    const std::string original = DatabaseWithAChainedMemo(dir);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(OpenAndReadAll(dir.path() / "chained.mdb"), "");
+    const size_t pageSize = 4096, rowTable = 14;
+    // The long-value pages whose one row links on to another.
+    std::vector<size_t> linking;
+    for (size_t p = 1; p < original.size() / pageSize; ++p) {
+        const size_t at = p * pageSize;
+        if (original.compare(at + 4, 4, "LVAL") != 0) continue;
+        const size_t row = at + (Get32(original, at + rowTable) & 0x1FFF);
+        if (Get32(original, row) != 0) linking.push_back(p);
+    }
+    ASSERT_GE(linking.size(), 2u);
+    const size_t page = linking[1], at = page * pageSize;
+    const uint32_t self = static_cast<uint32_t>(page << 8);
+    auto put32 = [](std::string& bytes, size_t where, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[where + i] = static_cast<char>(value >> (8 * i));
+    };
+    // The row shrunk to its pointer alone: once linking on, once pointing at itself.
+    auto emptyLink = [&](uint32_t next) {
+        std::string bytes = original;
+        bytes[at + rowTable] = static_cast<char>((pageSize - 4) & 0xFF);
+        bytes[at + rowTable + 1] = static_cast<char>((pageSize - 4) >> 8);
+        put32(bytes, at + pageSize - 4, next);
+        return bytes;
+    };
+    std::string loop = original;
+    put32(loop, at + (Get32(original, at + rowTable) & 0x1FFF), self);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {emptyLink(Get32(original, at + (Get32(original, at + rowTable) & 0x1FFF))),
+         "a long value has a link that carries no data"},
+        {emptyLink(self), "a long value has a link that carries no data"},
+        {loop, "a long value's links go round in a loop"},
+    };
+    for (const auto& [bytes, problem] : cases) {
+        auto file = dir.Write("damaged.mdb", bytes);
+        EXPECT_EQ(OpenAndReadAll(file), Quoted(file) + ": damaged: table \"Notes\" cannot be read (" + problem + ")");
+    }
 }
 
 }  // namespace
