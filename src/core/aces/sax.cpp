@@ -24,9 +24,28 @@ std::string_view Trim(std::string_view s) {
 
 int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info);
 
+// Errors met inside a text while an entity is expanded: what was collected of that text is only
+// part of it and is dropped, never kept as a value.
+bool EndsTextPartway(XML_Error error) {
+    switch (error) {
+        case XML_ERROR_UNDEFINED_ENTITY:
+        case XML_ERROR_RECURSIVE_ENTITY_REF:
+        case XML_ERROR_ASYNC_ENTITY:
+        case XML_ERROR_BINARY_ENTITY_REF:
+        case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+        case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+        case XML_ERROR_PARAM_ENTITY_REF:
+        case XML_ERROR_ENTITY_DECLARED_IN_PE:
+        case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-Sax::Sax(SaxHandler& handler) : handler_(handler) {
+Sax::Sax(SaxHandler& handler, std::string fileName) : handler_(handler), fileName_(std::move(fileName)) {
     parser_ = XML_ParserCreate(nullptr);
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(P(parser_), this);
@@ -34,6 +53,7 @@ Sax::Sax(SaxHandler& handler) : handler_(handler) {
     XML_SetCharacterDataHandler(P(parser_), &Sax::OnText);
     XML_SetXmlDeclHandler(P(parser_), &Sax::OnXmlDecl);
     XML_SetUnknownEncodingHandler(P(parser_), &OnUnknownEncoding, nullptr);
+    XML_SetEntityDeclHandler(P(parser_), &Sax::OnEntityDecl);
 }
 
 Sax::~Sax() { XML_ParserFree(P(parser_)); }
@@ -107,6 +127,33 @@ void Sax::OnXmlDecl(void* data, const char*, const char* encoding, int) {
     if (encoding) self->declaredEncoding_ = encoding;
 }
 
+// ACES files never declare entities; a file that does is at best not an ACES file and at worst
+// built to expand a little text into gigabytes. The parse ends at the first declaration.
+void Sax::OnEntityDecl(void* data, const char* name, int parameterEntity, const char*, int, const char*,
+                       const char*, const char*, const char*) {
+    auto* self = static_cast<Sax*>(data);
+    if (!self->refusedEntityLine_.empty()) return;
+    self->refusedEntityLine_ = "\"" + self->fileName_ + "\", line " + std::to_string(self->CurrentLine()) +
+                               ": the document type declares the " + (parameterEntity ? "parameter " : "") +
+                               "entity \"" + std::string(name ? name : "") +
+                               "\"; ACES files declare no entities, so the file was not read further.";
+    XML_StopParser(P(self->parser_), XML_FALSE);
+}
+
+void Sax::AddError(std::string line) {
+    if (errors_.size() < kMaxErrorLines)
+        errors_.push_back(std::move(line));
+    else
+        ++omittedErrors_;
+}
+
+void Sax::AddOmittedErrorsLine() {
+    if (omittedErrors_ == 0) return;
+    errors_.push_back("... and " + std::to_string(omittedErrors_) + " more errors; only the first " +
+                      std::to_string(kMaxErrorLines) + " are listed.");
+    omittedErrors_ = 0;
+}
+
 
 namespace {
 int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
@@ -153,6 +200,12 @@ void Sax::RecordParseError() {
 
 void Sax::Parse(std::istream& in, std::int64_t total) {
     total_ = total;
+    ParseChunks(in);
+    AddOmittedErrorsLine();
+    if (!refusedEntityLine_.empty()) errors_.push_back(refusedEntityLine_);
+}
+
+void Sax::ParseChunks(std::istream& in) {
     XML_Parser p = P(parser_);
     for (;;) {
         void* buffer = XML_GetBuffer(p, kReadSize);
@@ -169,9 +222,14 @@ void Sax::Parse(std::istream& in, std::int64_t total) {
         if (handlerError_) std::rethrow_exception(handlerError_);
         if (status == XML_STATUS_SUSPENDED) return;
         if (status == XML_STATUS_ERROR) {
-            if (XML_GetErrorCode(p) == XML_ERROR_ABORTED) return;  // Stop
-            // A text node that ended at the broken tag was complete: deliver it first.
-            FlushText();
+            if (XML_GetErrorCode(p) == XML_ERROR_ABORTED) return;  // Stop, or a declared entity
+            if (EndsTextPartway(XML_GetErrorCode(p))) {
+                text_.clear();
+            } else {
+                // A text node that ended at the broken tag was complete: deliver it first.
+                FlushText();
+            }
+            AddOmittedErrorsLine();
             RecordParseError();
             return;
         }

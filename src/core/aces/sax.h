@@ -47,7 +47,12 @@ public:
 // every encoding; texts and names arrive as UTF-8.
 class Sax {
 public:
-    explicit Sax(SaxHandler& handler);
+    // The error list keeps this many lines, then one saying how many more there were; a file of
+    // millions of faulty elements must not take memory in proportion.
+    static constexpr std::size_t kMaxErrorLines = 10000;
+
+    // fileName: the file parsed, for messages that name it.
+    explicit Sax(SaxHandler& handler, std::string fileName = {});
     ~Sax();
     Sax(const Sax&) = delete;
     Sax& operator=(const Sax&) = delete;
@@ -56,14 +61,17 @@ public:
     std::function<void(std::int64_t position, std::int64_t total)> OnProgress;
 
     // Parses the stream from its current position to its end (total: its size, for progress).
-    // Malformed XML ends the parse with two lines in Errors; an exception thrown by the handler
-    // ends the parse and leaves Parse unchanged.
+    // Malformed XML ends the parse with two lines in Errors; so does a document type that
+    // declares an entity (ACES files declare none), with one line naming the file. An exception
+    // thrown by the handler ends the parse and leaves Parse unchanged.
     void Parse(std::istream& in, std::int64_t total);
 
     // Asks the parse to end after the event being handled; safe to call from any thread.
     void Stop() { stopRequested_.store(true, std::memory_order_relaxed); }
 
-    void AddError(std::string line) { errors_.push_back(std::move(line)); }
+    // Lines past kMaxErrorLines are only counted; the end of the parse adds one line with the
+    // count, then the parser's own error, which is always kept.
+    void AddError(std::string line);
     const std::vector<std::string>& Errors() const { return errors_; }
 
     // Whether character data is wanted until the next start tag. Turning it off skips the work of
@@ -80,14 +88,22 @@ private:
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* s, int len);
     static void OnXmlDecl(void* self, const char* version, const char* encoding, int standalone);
+    static void OnEntityDecl(void* self, const char* name, int parameterEntity, const char* value,
+                             int valueLength, const char* base, const char* systemId, const char* publicId,
+                             const char* notationName);
 
     void FlushText();
     void Fail(std::exception_ptr error);
     void RecordParseError();
+    void ParseChunks(std::istream& in);
+    void AddOmittedErrorsLine();
 
     SaxHandler& handler_;
     void* parser_ = nullptr;
+    std::string fileName_;
     std::vector<std::string> errors_;
+    std::size_t omittedErrors_ = 0;
+    std::string refusedEntityLine_;  // set when a declared entity stopped the parse
     std::int64_t lastEndPos_ = 0;
     std::int64_t lastTagEnd_ = 0;
     std::int64_t total_ = 0;

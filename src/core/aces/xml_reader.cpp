@@ -22,7 +22,7 @@ std::int32_t ParseId(std::string_view s) {
 }  // namespace
 
 XMLReader::XMLReader(DataProvider& provider, std::string fileName)
-    : provider_(provider), fileName_(std::move(fileName)), sax_(*this) {
+    : provider_(provider), fileName_(std::move(fileName)), sax_(*this, fileName_) {
     for (int code = 0; code < kElementCount; ++code) {
         std::string_view name = ElementTable[code].elementName;
         if (!name.empty()) nameIndex_.AddOrSet(name, code);

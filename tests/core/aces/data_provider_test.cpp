@@ -218,6 +218,72 @@ TEST(DataProvider, OnlyARegularFileIsLoaded) {
     }
 }
 
+// Millions of unknown elements must not make millions of lines: the list keeps the first
+// 10,000 and counts the rest, the load goes on, and the parser's own error still comes last.
+TEST(DataProvider, TheErrorListKeepsTenThousandLinesAndCountsTheRest) {
+    TempDir dir;
+    DataProvider p;
+    std::string unknown;
+    for (int i = 0; i < 12345; ++i) unknown += "<Foo/>";
+    const std::string xml = Aces("<App id=\"1\">" + unknown + "<Qty>1</Qty></App><App id=\"2\"><Qty>2</Qty></App>");
+    LoadXml(p, dir, xml);
+    EXPECT_EQ(p.Count(), 2);
+    ASSERT_EQ(p.Errors().size(), 10001u);
+    EXPECT_EQ(p.Errors()[9999], "\"Foo\" is not a valid ACES element in App. (id: 1)");
+    EXPECT_EQ(p.Errors()[10000], "... and 2345 more errors; only the first 10000 are listed.");
+
+    LoadXml(p, dir, xml.substr(0, xml.size() - 9));  // without "\n</ACES>\n"
+    EXPECT_EQ(p.Count(), 2);
+    ASSERT_EQ(p.Errors().size(), 10003u);
+    EXPECT_EQ(p.Errors()[10000], "... and 2345 more errors; only the first 10000 are listed.");
+    EXPECT_THAT(p.Errors()[10001], StartsWith("Line: "));
+
+    LoadXml(p, dir, Aces("<App id=\"1\"><Foo/></App>"));
+    EXPECT_THAT(p.Errors(), ElementsAre("\"Foo\" is not a valid ACES element in App. (id: 1)"));
+}
+
+// ACES files declare no entities; one that does is refused at the declaration, before a
+// reference could expand a little text into gigabytes.
+TEST(DataProvider, ADocumentTypeThatDeclaresAnEntityIsRefused) {
+    TempDir dir;
+    DataProvider p;
+    const std::string body = "<Header><DocumentTitle>&t;&t;</DocumentTitle></Header><App id=\"1\"><Qty>1</Qty></App>";
+    struct Declaration {
+        std::string doctype;
+        int line;
+        std::string what;
+    };
+    const Declaration declarations[] = {
+        {"<!DOCTYPE ACES [\n<!ENTITY t \"" + std::string(10000, 'x') + "\">\n]>\n", 3, "entity \"t\""},
+        {"<!DOCTYPE ACES [\n<!ELEMENT ACES ANY>\n<!ENTITY % p \"x\">\n]>\n", 4, "parameter entity \"p\""},
+        {"<!DOCTYPE ACES [\n<!ENTITY t SYSTEM \"/etc/hostname\">\n]>\n", 3, "entity \"t\""},
+    };
+    for (const Declaration& d : declarations) {
+        const std::string file = LoadXml(p, dir, "<?xml version=\"1.0\"?>\n" + d.doctype + "<ACES>" + body + "</ACES>");
+        EXPECT_EQ(p.Count(), 0);
+        EXPECT_EQ(p.DocumentTitle(), "");
+        EXPECT_THAT(p.Errors(), ElementsAre("\"" + file + "\", line " + std::to_string(d.line) +
+                                            ": the document type declares the " + d.what +
+                                            "; ACES files declare no entities, so the file was not read further."));
+    }
+    // A document type without entities is read as before.
+    LoadXml(p, dir, "<!DOCTYPE ACES [<!ELEMENT ACES ANY>]><ACES><App id=\"1\"><Qty>1</Qty></App></ACES>");
+    EXPECT_EQ(p.Count(), 1);
+    EXPECT_TRUE(p.Errors().empty());
+}
+
+// The text in front of an entity the parser cannot expand is only part of the value: it is not
+// kept as the header value.
+TEST(DataProvider, AnEntityErrorKeepsNoPartOfTheText) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces("", "<Header><DocumentTitle>Brake parts &undeclared; list</DocumentTitle></Header>"));
+    EXPECT_EQ(p.DocumentTitle(), "");
+    ASSERT_EQ(p.Errors().size(), 2u);
+    EXPECT_THAT(p.Errors()[0], HasSubstr("undefined entity"));
+    EXPECT_THAT(p.HeaderValues(), ElementsAre("ACES Version=4.2"));
+}
+
 TEST(DataProvider, PreloadIsAskedForLargeFilesWithBaseVehicles) {
     TempDir dir;
     struct Case {
