@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +121,39 @@ class ReadOnlyFolder {
 
 constexpr const char* kNobody = "65534";
 
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// A PCdb whose Version row holds a memo stored as a chain of long-value rows (one page each),
+// with one link of the chain cut down to its pointer: a link that carries no data. Empty when
+// the writer failed.
+std::string PCdbWithAnEmptyLongValueLink(const test::TempDir& dir) {
+    const fs::path source = dir.path() / "chained-pcdb";
+    fs::create_directory(source);
+    fs::copy_file(test::FixturesDir() / "pcdb" / "CodeMaster.csv", source / "CodeMaster.csv");
+    dir.Write("chained-pcdb/Version.csv", "VersionDate:datetime,Note:memo\n2015-06-26," + std::string(12000, 'n') + "\n");
+    const fs::path file = dir.path() / "chained.mdb";
+    const std::string command = std::string("'") + ORRINDALE_MDBWRITER + "' '" + source.string() + "' '" +
+                                file.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return "";
+    std::string bytes = test::ReadFile(file);
+    const std::size_t pageSize = 4096, rowTable = 14;
+    for (std::size_t page = 1; page < bytes.size() / pageSize; ++page) {
+        const std::size_t at = page * pageSize;
+        if (bytes.compare(at + 4, 4, "LVAL") != 0) continue;
+        const std::uint32_t next = Get32(bytes, at + (Get32(bytes, at + rowTable) & 0x1FFF));
+        if (next == 0) continue;
+        bytes[at + rowTable] = static_cast<char>((pageSize - 4) & 0xFF);
+        bytes[at + rowTable + 1] = static_cast<char>((pageSize - 4) >> 8);
+        for (int i = 0; i < 4; ++i) bytes[at + pageSize - 4 + i] = static_cast<char>(next >> (8 * i));
+        return dir.Write("chained.mdb", bytes).string();
+    }
+    return "";
+}
+
 TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
     test::TempDir dir;
     const fs::path d = dir.path();
@@ -150,6 +185,15 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
     const std::string pipeDefinition = (d / "pipe.pdef").string();
     ::mkfifo(pipeDefinition.c_str(), 0600);
     const std::string largeDefinition = dir.Write("large.pdef", std::string((16 << 20) + 1, ' ')).string();
+    std::string unknown;
+    for (int i = 0; i < 20000; ++i) unknown += "<Foo/>";
+    const std::string manyUnknown =
+        dir.Write("unknown.xml", R"(<ACES><App id="9">)" + unknown + "<Qty>1</Qty></App></ACES>").string();
+    const std::string entities =
+        dir.Write("entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE ACES [<!ENTITY a \"" + std::string(10000, 'a') +
+                                      "\">]>\n<ACES><Header><DocumentTitle>&a;&a;&a;</DocumentTitle></Header></ACES>")
+            .string();
+    const std::string emptyLink = PCdbWithAnEmptyLongValueLink(dir);
     const std::string out = (d / "out.csv").string();
     const std::string outInMissingFolder = (d / "no-such-folder" / "out.csv").string();
 
@@ -158,6 +202,7 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
         std::vector<std::string> args;
         int status;
         std::string firstLine;
+        std::string alsoLine = {};  // another line the program must say, when not empty
     };
     std::vector<Row> rows = {
         {"missing file",
@@ -230,6 +275,22 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          {"pivot", sample, out, "--definition", largeDefinition, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
          "orrindale-cli: Cannot read the file \"" + largeDefinition + "\": it is larger than 16 MB"},
+        {"20,000 unknown elements in one App",
+         {"view", manyUnknown, "--vcdb", vcdb, "--pcdb", pcdb},
+         0,
+         "orrindale-cli: \"Foo\" is not a valid ACES element in App. (id: 9)",
+         "orrindale-cli: ... and 10000 more errors; only the first 10000 are listed."},
+        {"document type that declares an entity",
+         {"view", entities, "--vcdb", vcdb, "--pcdb", pcdb},
+         0,
+         "orrindale-cli: \"" + entities +
+             "\", line 2: the document type declares the entity \"a\"; ACES files declare no entities, so the "
+             "file was not read further."},
+        {"Access long value with a link that carries no data",
+         {"dbinfo", "--pcdb", emptyLink},
+         1,
+         "orrindale-cli: \"" + emptyLink +
+             "\": damaged: table \"Version\" cannot be read (a long value has a link that carries no data)"},
         {"export to a missing folder",
          {"export", sample, outInMissingFolder, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
@@ -284,6 +345,9 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
         Outcome r = RunCli(row.args, d);
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_EQ(FirstLine(r.err), row.firstLine);
+        if (!row.alsoLine.empty()) {
+            EXPECT_NE(("\n" + r.err).find("\n" + row.alsoLine + "\n"), std::string::npos) << r.err.substr(0, 2000);
+        }
         if (row.status != 0) {
             EXPECT_EQ(r.out, "") << "a failed command printed a result";
         }
