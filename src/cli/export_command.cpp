@@ -1,6 +1,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include <unistd.h>
@@ -16,25 +17,39 @@ namespace orrindale::cli {
 namespace {
 
 std::atomic<bool> interrupted{false};
+volatile std::sig_atomic_t stoppingSignal = 0;
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signalNumber) {
+    stoppingSignal = signalNumber;
     interrupted = true;
 }
 
-// Ctrl-C stops the export cleanly (no half-written file) instead of killing the process.
+// Ctrl-C, SIGTERM and SIGHUP stop the export cleanly (no half-written file, no temporary file
+// left) instead of killing the process; the status is then 128 + the signal's number, as if the
+// signal had ended the program. A signal the program was started to ignore stays ignored.
 class InterruptGuard {
   public:
     InterruptGuard() {
         interrupted = false;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &old_);
+        stoppingSignal = 0;
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = OnInterrupt;
+            sigemptyset(&action.sa_mask);
+            installed_[i] = ::sigaction(kSignals[i], nullptr, &old_[i]) == 0 && old_[i].sa_handler != SIG_IGN &&
+                            ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
     }
-    ~InterruptGuard() { ::sigaction(SIGINT, &old_, nullptr); }
+    ~InterruptGuard() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (installed_[i]) ::sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    static int Signal() { return stoppingSignal == 0 ? SIGINT : static_cast<int>(stoppingSignal); }
 
   private:
-    struct sigaction old_ {};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old_[3] {};
+    bool installed_[3] = {};
 };
 
 }  // namespace
@@ -72,8 +87,13 @@ int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
 
     InterruptGuard guard;
     if (!exporter.Execute(outName)) {
-        err << "orrindale-cli: export cancelled; " << outName << " was not written\n";
-        return 130;
+        const int signalNumber = InterruptGuard::Signal();
+        if (signalNumber == SIGINT)
+            err << "orrindale-cli: export cancelled; " << outName << " was not written\n";
+        else
+            err << "orrindale-cli: export stopped by " << (signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP") << "; "
+                << outName << " was not written\n";
+        return 128 + signalNumber;
     }
     out << "Export Completed.\n";
     return 0;

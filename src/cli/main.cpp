@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "core/refdb/data_mod_main.h"
+#include "core/util/output_file.h"
 #include "core/version.h"
 
 namespace {
@@ -36,6 +37,7 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    orrindale::RemoveTemporaryFilesOnTermination();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? std::cerr : std::cout) << kUsage;

@@ -4,12 +4,15 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "core/util/output_file.h"
 #include "dialog_service.h"
 #include "icons.h"
 
 namespace orrindale::gui {
 
 void SetupApplication() {
+    // Also when the desktop logs out (SIGTERM): an export or a save in progress leaves nothing.
+    RemoveTemporaryFilesOnTermination();
     QApplication::setApplicationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orrindale"));
     QApplication::setOrganizationName(QStringLiteral("Kestrin Group LLC"));

@@ -35,12 +35,15 @@ using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_
 // which replaces the target only when Commit succeeds; a failure or an abandoned export removes
 // it, so no file that looks complete is ever left half written, and an existing file stays as
 // it was until the new one is whole. When the target is a symbolic link, the file it points to
-// is replaced; a replaced file keeps its permissions.
+// is replaced; a replaced file keeps its permissions. A read-only target is refused, as cp and
+// shell redirection refuse it. Temporary files for the same target that an earlier run left
+// behind (killed, or the machine stopped) are removed; see also RemoveTemporaryFilesOnTermination.
 class OutputFile {
   public:
-    // Creates the temporary file; throws FileWriteError naming fileName when that fails or
-    // fileName is a folder. writeChunk empty means ::write. A file that does not exist yet is
-    // created with newFileMode (less the umask); one that exists keeps its permissions.
+    // Creates the temporary file; throws FileWriteError naming fileName when that fails, or
+    // fileName is a folder, a named pipe or a device, or is read-only. writeChunk empty means
+    // ::write. A file that does not exist yet is created with newFileMode (less the umask); one
+    // that exists keeps its permissions.
     explicit OutputFile(std::string fileName, WriteFunction writeChunk = {}, unsigned newFileMode = 0666);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -67,12 +70,21 @@ class OutputFile {
     std::string tempName_;
     WriteFunction writeChunk_;
     int fd_ = -1;
+    int lockFd_ = -1;   // holds the lock that marks the temporary file as being written
+    int liveSlot_ = -1;  // where a termination signal finds the temporary file
     std::string buffer_;
 };
 
 // Replaces the file at path with text through an OutputFile: a crash or a failure at any moment
-// leaves either the old file or the complete new one. A new file is readable and writable by
-// its owner only. Throws FileWriteError naming path and the reason.
+// leaves either the old file or the complete new one. A new file gets the permissions the umask
+// gives new files. Throws FileWriteError naming path and the reason.
 void WriteFileAtomically(const std::string& path, std::string_view text, const WriteFunction& writeChunk = {});
+
+// For the programs' start: SIGINT, SIGTERM and SIGHUP first remove the temporary files of the
+// writes in progress, then end the program as they would have (status 128 + the signal's
+// number); a signal the program was started to ignore stays ignored. SIGXFSZ is ignored, so a
+// write beyond the file size limit fails with "File too large" and is reported like any failed
+// write instead of killing the program.
+void RemoveTemporaryFilesOnTermination();
 
 }  // namespace orrindale

@@ -184,6 +184,23 @@ TEST_F(UnusableSettingsTest, AFileOfMoreThan16MBIsNotReadAndIsKept) {
     EXPECT_EQ(json::parse(ReadFile(File()))["FontSize"], 10);
 }
 
+// A settings file the user made read-only is not replaced behind their back.
+TEST_F(UnusableSettingsTest, AReadOnlyFileIsNotReplaced) {
+    WriteSettings("{\"FontSize\": 9}");
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    AppSettingsClass settings(Base());
+    EXPECT_EQ(settings.FontSize(), 9);
+    settings.SetFontSize(10);
+    try {
+        settings.Save();
+        FAIL() << "Save succeeded";
+    } catch (const SettingsError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot save the settings file \"" + File().string() + "\": it is read-only");
+    }
+    EXPECT_EQ(ReadFile(File()), "{\"FontSize\": 9}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
+}
+
 TEST(SettingsFileTest, LocationIsTheTwoSubFoldersOfTheBaseFolder) {
     TempDir dir;
     SettingsFile file(dir.path().string(), "Other.json");
