@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "cli.h"
@@ -8,9 +9,57 @@ namespace orrindale::cli {
 
 namespace {
 
+// Length of the valid UTF-8 sequence at the start of s, 0 when it is not one.
+std::size_t Utf8SequenceLength(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+// A text from the file as a terminal can show it: bytes that are not UTF-8, and control
+// characters (NUL, escape ...) but the tab, are written as \xHH. The error excerpt is raw
+// source text and may hold anything.
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8SequenceLength(text.substr(i));
+        if (length == 0 || (length == 1 && ((c < 0x20 && c != '\t') || c == 0x7F))) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 void PrintSection(std::ostream& out, const char* title, const std::vector<std::string>& lines) {
     out << title << " (" << lines.size() << "):\n";
-    for (const auto& line : lines) out << "  " << line << '\n';
+    for (const auto& line : lines) out << "  " << Printable(line) << '\n';
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/export/workbook.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include <xlsxwriter.h>
 
@@ -20,6 +22,27 @@ char* Text(const std::string& text) {
     return text.empty() ? nullptr : const_cast<char*>(text.c_str());
 }
 
+// The library prints "[ERROR]" lines of its own to stderr before it returns an error code (on a
+// full disk, say); the error is reported once, by the exception that names the file, so while
+// one of its calls runs its output goes nowhere. Exports run on one thread; a message another
+// thread printed meanwhile would be lost too.
+class QuietLibraryOutput {
+  public:
+    QuietLibraryOutput() : saved_(stderr), sink_(std::fopen("/dev/null", "w")) {
+        if (sink_) stderr = sink_;
+    }
+    ~QuietLibraryOutput() {
+        stderr = saved_;
+        if (sink_) std::fclose(sink_);
+    }
+    QuietLibraryOutput(const QuietLibraryOutput&) = delete;
+    QuietLibraryOutput& operator=(const QuietLibraryOutput&) = delete;
+
+  private:
+    FILE* saved_;
+    FILE* sink_;
+};
+
 }  // namespace
 
 Workbook::Workbook(OutputFile& file, bool sharedStrings, const WorkbookProperties& properties,
@@ -32,7 +55,10 @@ Workbook::Workbook(OutputFile& file, bool sharedStrings, const WorkbookPropertie
     // Without ZIP64 extensions, which some spreadsheet programs reject in files that do not need
     // them: a sheet of more than 4 GB of XML fails with the library's zip error instead.
     options.use_zip64 = LXW_FALSE;
-    workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
+    {
+        QuietLibraryOutput quiet;
+        workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
+    }
     if (!workbook_) file_.Fail("the workbook could not be created (out of memory or no temporary file)");
 
     lxw_doc_properties props{};
@@ -103,7 +129,19 @@ void Workbook::Close() {
     }
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;  // workbook_close frees it whatever happens
-    Check(workbook_close(workbook));
+    int error = LXW_NO_ERROR;
+    int systemError = 0;
+    {
+        QuietLibraryOutput quiet;
+        errno = 0;
+        error = workbook_close(workbook);
+        systemError = errno;
+    }
+    // The library's text for a failed file operation does not say what failed ("File too
+    // large", "No space left on device"); the system's error does.
+    if ((error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_CREATING_XLSX_FILE) && systemError != 0)
+        file_.Fail(std::generic_category().message(systemError));
+    Check(error);
     std::string problem = CheckPackage(file_.TempName());
     if (!problem.empty()) file_.Fail(problem + " (is the temporary folder full?)");
 }
