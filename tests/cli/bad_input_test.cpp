@@ -41,9 +41,11 @@ std::string FirstLine(const std::string& text) {
 }
 
 // Runs orrindale-cli with args, stdin from /dev/null, its settings in a folder of the scratch
-// folder; prefix goes in front of the binary (a command that runs it as another user).
+// folder; prefix goes in front of the binary (a command that runs it as another user or with a
+// resource limit); whileRunning is called every few milliseconds until the program has ended.
 Outcome RunCli(const std::vector<std::string>& args, const fs::path& scratch,
-               const std::vector<std::string>& prefix = {}) {
+               const std::vector<std::string>& prefix = {},
+               const std::function<void(pid_t)>& whileRunning = {}) {
     const std::string outFile = (scratch / "cli.stdout").string();
     const std::string errFile = (scratch / "cli.stderr").string();
     std::vector<std::string> argv = prefix;
@@ -85,6 +87,7 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& scratch,
     for (;;) {
         pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) break;
+        if (whileRunning) whileRunning(pid);
         if (!killed && std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             killed = true;
@@ -194,6 +197,14 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
                                       "\">]>\n<ACES><Header><DocumentTitle>&a;&a;&a;</DocumentTitle></Header></ACES>")
             .string();
     const std::string emptyLink = PCdbWithAnEmptyLongValueLink(dir);
+    const std::string readOnly = dir.Write("read-only.csv", "kept").string();
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string limited = (d / "limited.csv").string();
+    const std::string limitedWorkbook = (d / "limited.xlsx").string();
+    const std::vector<std::string> fileSizeLimit = {"/usr/bin/prlimit", "--fsize=3000", "--"};
+    const std::string rawBytes =
+        dir.Write("raw.xml", std::string("<ACES><App id=\"1\"><Qty>1</Qty>\xFF\x00\x1B[2J</App></ACES>\n", 50))
+            .string();
     const std::string out = (d / "out.csv").string();
     const std::string outInMissingFolder = (d / "no-such-folder" / "out.csv").string();
 
@@ -203,6 +214,9 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
         int status;
         std::string firstLine;
         std::string alsoLine = {};  // another line the program must say, when not empty
+        std::string outLine = {};   // a line of its standard output, when not empty
+        std::vector<std::string> prefix = {};
+        bool onlyLine = false;  // the first line is all the program says on stderr
     };
     std::vector<Row> rows = {
         {"missing file",
@@ -291,6 +305,33 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          1,
          "orrindale-cli: \"" + emptyLink +
              "\": damaged: table \"Version\" cannot be read (a long value has a link that carries no data)"},
+        {"export onto a read-only file",
+         {"export", sample, readOnly, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot write the file \"" + readOnly + "\": it is read-only"},
+        {"export beyond the file size limit",
+         {"export", sample, limited, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot write the file \"" + limited + "\": File too large",
+         "",
+         "",
+         fileSizeLimit},
+        // The workbook library says nothing of its own beside the program's one line.
+        {"workbook beyond the file size limit",
+         {"export", sample, limitedWorkbook, "--vcdb", vcdb, "--pcdb", pcdb},
+         1,
+         "orrindale-cli: Cannot write the file \"" + limitedWorkbook + "\": File too large",
+         "",
+         "",
+         fileSizeLimit,
+         true},
+        // The text form shows the raw bytes of the error excerpt escaped, as the JSON form does.
+        {"invalid bytes, NUL and escape in the error excerpt (info)",
+         {"info", rawBytes},
+         0,
+         "",
+         "",
+         "  <ACES><App id=\"1\"><Qty>1</Qty>\\xFF\\x00\\x1B[2J</App></ACES>"},
         {"export to a missing folder",
          {"export", sample, outInMissingFolder, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
@@ -342,17 +383,95 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Outcome r = RunCli(row.args, d);
+        Outcome r = RunCli(row.args, d, row.prefix);
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_EQ(FirstLine(r.err), row.firstLine);
         if (!row.alsoLine.empty()) {
             EXPECT_NE(("\n" + r.err).find("\n" + row.alsoLine + "\n"), std::string::npos) << r.err.substr(0, 2000);
         }
+        if (!row.outLine.empty()) {
+            EXPECT_NE(("\n" + r.out).find("\n" + row.outLine + "\n"), std::string::npos) << r.out.substr(0, 2000);
+        }
+        if (row.onlyLine) {
+            EXPECT_EQ(r.err, row.firstLine + "\n");
+        }
+        for (const auto& entry : fs::directory_iterator(d))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
         if (row.status != 0) {
             EXPECT_EQ(r.out, "") << "a failed command printed a result";
         }
         EXPECT_FALSE(fs::exists(out)) << "a failed report left its output";
     }
+    EXPECT_EQ(test::ReadFile(readOnly), "kept");
+    EXPECT_FALSE(fs::exists(limited));
+    EXPECT_FALSE(fs::exists(limitedWorkbook));
+}
+
+// An ACES file whose export takes a while: n applications, each with its own part number.
+std::string LongAcesFile(const test::TempDir& dir, int n) {
+    std::string xml = "<ACES version=\"4.2\">\n";
+    for (int i = 1; i <= n; ++i) {
+        const std::string id = std::to_string(i);
+        xml += "<App action=\"A\" id=\"" + id + "\"><BaseVehicle id=\"" + std::to_string(i % 5000) +
+               "\"/><Years from=\"2001\" to=\"2009\"/><Qty>1</Qty><PartType id=\"1896\"/><Position id=\"22\"/>"
+               "<Part>P" + id + "</Part></App>\n";
+    }
+    return dir.Write("long.xml", xml + "</ACES>\n").string();
+}
+
+bool HasTemporaryFile(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// SIGTERM and SIGHUP during an export act like Ctrl-C: the export stops, its temporary file is
+// removed, and the status is 128 + the signal's number.
+TEST(BadInputTable, ExportEndedBySIGTERMOrSIGHUP) {
+    test::TempDir dir;
+    const fs::path d = dir.path();
+    const std::string input = LongAcesFile(dir, 150000);
+    const fs::path outFolder = d / "out";
+    fs::create_directory(outFolder);
+    const std::string target = (outFolder / "out.csv").string();
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        bool sent = false;
+        Outcome r = RunCli({"export", input, target, "--vcdb", test::FixtureDatabase("vcdb"), "--pcdb",
+                            test::FixtureDatabase("pcdb")},
+                           d, {}, [&](pid_t pid) {
+                               if (!sent && HasTemporaryFile(outFolder)) {
+                                   ::kill(pid, signalNumber);
+                                   sent = true;
+                               }
+                           });
+        ASSERT_TRUE(sent) << "the export ended before it could be stopped: " << r.err;
+        EXPECT_EQ(r.status, 128 + signalNumber) << r.err;
+        EXPECT_EQ(FirstLine(r.err), std::string("orrindale-cli: export stopped by ") +
+                                        (signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP") + "; " + target +
+                                        " was not written");
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(outFolder));
+    }
+}
+
+// A temporary file that a killed run left beside the target is removed by the next export to
+// that target.
+TEST(BadInputTable, LeftoverOfAKilledExportIsRemovedByTheNext) {
+    test::TempDir dir;
+    const fs::path d = dir.path();
+    const std::string target = (d / "out.csv").string();
+    const fs::path leftover = dir.Write(".out.csv.tmp-3f2a9c0d11e4b765", "\"App\",\"Make\"\r\n\"1\",");
+    const fs::path otherTarget = dir.Write(".other.csv.tmp-3f2a9c0d11e4b765", "half");
+    Outcome r = RunCli({"export", (test::SourceDir() / "demo" / "sample.xml").string(), target, "--vcdb",
+                        test::FixtureDatabase("vcdb"), "--pcdb", test::FixtureDatabase("pcdb")},
+                       d);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Export Completed.\n");
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(otherTarget));
+    EXPECT_TRUE(fs::exists(target));
 }
 
 // The settings file is read only when no database is named on the command line.
