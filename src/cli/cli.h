@@ -4,7 +4,12 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace orrindale {
+class AccessTable;
+}
 
 namespace orrindale::cli {
 
@@ -49,6 +54,13 @@ int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostre
 // compare OLD NEW [OUT]: counts of added, removed, changed and unchanged applications; with OUT the
 // decoded differences with a "Change" column, in the format OUT's extension asks for.
 int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// table FILE [TABLE] [--null TEXT]: one table of any Access file as comma-separated text in the
+// form mdb-export prints by default; without TABLE, the user tables, one per line.
+int RunTable(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// Writes a table in that form: a heading of column names; texts, dates (MM/DD/YY HH:MM:SS),
+// GUIDs and binary values in double quotes with inner quotes doubled; numbers and yes/no bare;
+// NULL as nullText.
+void WriteTableCsv(const AccessTable& table, std::ostream& out, std::string_view nullText);
 // The footnote file saved with a report: the report's name without its extension, plus "_FN.txt".
 std::string FootnoteFileName(const std::string& reportFileName);
 

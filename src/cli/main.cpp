@@ -32,6 +32,8 @@ const char* kUsage =
     "                                     count the applications NEW adds, removes and changes\n"
     "                                     against OLD; with OUT write those rows decoded, with a\n"
     "                                     Change column (.csv, .txt or a workbook)\n"
+    "  table FILE [TABLE] [--null TEXT]   print TABLE of any Access file as comma-separated text\n"
+    "                                     (the form of mdb-export); without TABLE, list the tables\n"
     "  version                            print the program version\n";
 
 }  // namespace
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
         if (command == "part-usage") return orrindale::cli::RunPartUsage(args, std::cout, std::cerr);
         if (command == "compare") return orrindale::cli::RunCompare(args, std::cout, std::cerr);
         if (command == "pivot") return orrindale::cli::RunPivot(args, std::cout, std::cerr);
+        if (command == "table") return orrindale::cli::RunTable(args, std::cout, std::cerr);
         if (command == "version" || command == "--version") {
             std::cout << "Orrindale " << orrindale::kVersion << '\n';
             return 0;

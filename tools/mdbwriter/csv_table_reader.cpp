@@ -1,5 +1,7 @@
 #include "csv_table_reader.h"
 
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -50,6 +52,26 @@ bool ParseDateTime(const std::string& s, double& serial) {
         mi > 59 || se > 59)
         return false;
     serial = DateSerial(y, mo, d, h, mi, se);
+    return true;
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in hexadecimal digits, stored with its first three
+// groups little-endian as Access keeps them.
+bool ParseGuid(const std::string& s, std::array<uint8_t, 16>& out) {
+    if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
+    std::string hex;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (s[i] != '-') return false;
+            continue;
+        }
+        if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+        hex += s[i];
+    }
+    uint8_t bytes[16];
+    for (size_t k = 0; k < 16; ++k) bytes[k] = static_cast<uint8_t>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
+    static const int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (size_t k = 0; k < 16; ++k) out[k] = bytes[kOrder[k]];
     return true;
 }
 
@@ -104,6 +126,8 @@ CsvTableReader::CsvTableReader(const std::filesystem::path& file) : file_(file.s
             c.type = ColumnType::DateTime;
         } else if (type == "bool") {
             c.type = ColumnType::Bool;
+        } else if (type == "guid") {
+            c.type = ColumnType::Guid;
         } else if (type == "text") {
             c.type = ColumnType::Text;
             c.maxLength = 255;
@@ -225,6 +249,9 @@ Value CsvTableReader::Convert(const ColumnSpec& column, const Field& field, size
             break;
         case ColumnType::Ole:
             fail("binary values are not supported");
+            break;
+        case ColumnType::Guid:
+            if (!ParseGuid(s, v.guid)) fail("\"" + s + "\" is not a GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})");
             break;
     }
     return v;

@@ -37,7 +37,7 @@ constexpr uint8_t kPageUsageMap = 0x05;
 
 // Column type codes and flags of the table definition.
 constexpr uint8_t kTypeBool = 0x01, kTypeByte = 0x02, kTypeInt = 0x03, kTypeLong = 0x04, kTypeDouble = 0x07,
-                  kTypeDateTime = 0x08, kTypeText = 0x0A, kTypeOle = 0x0B, kTypeMemo = 0x0C;
+                  kTypeDateTime = 0x08, kTypeText = 0x0A, kTypeOle = 0x0B, kTypeMemo = 0x0C, kTypeGuid = 0x0F;
 constexpr uint8_t kFlagFixed = 0x01, kFlagNullable = 0x02, kFlagUpdatable = 0x10;
 constexpr uint8_t kFlagCompressedUnicode = 0x01;
 constexpr uint16_t kGeneralSortOrder = 0x0409;
@@ -233,6 +233,10 @@ Jet4Writer::TableState Jet4Writer::MakeTable(const std::string& name, const std:
                 l.fixed = true;
                 l.fixedSize = 8;
                 break;
+            case ColumnType::Guid:
+                l.fixed = true;
+                l.fixedSize = 16;
+                break;
             case ColumnType::Bool:
                 l.fixed = true;
                 l.fixedSize = 0;
@@ -322,6 +326,9 @@ std::vector<uint8_t> Jet4Writer::EncodeRow(TableState& t, const std::vector<Valu
                     Put32(p + 4, static_cast<uint32_t>(bits >> 32));
                     break;
                 }
+                case ColumnType::Guid:
+                    std::memcpy(p, v.guid.data(), v.guid.size());
+                    break;
                 default:
                     break;
             }
@@ -522,6 +529,9 @@ void Jet4Writer::WriteDefinition(const TableState& t) {
                 break;
             case ColumnType::Ole:
                 e[0] = kTypeOle;
+                break;
+            case ColumnType::Guid:
+                e[0] = kTypeGuid;
                 break;
         }
         Put16(e + 5, static_cast<uint32_t>(i));  // position, counting deleted columns

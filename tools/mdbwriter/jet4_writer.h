@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orrindale::mdbwriter {
 
-enum class ColumnType { Long, Int, Byte, Double, Text, Memo, DateTime, Bool, Ole };
+enum class ColumnType { Long, Int, Byte, Double, Text, Memo, DateTime, Bool, Ole, Guid };
 
 struct ColumnSpec {
     std::string name;
@@ -27,6 +28,7 @@ struct Value {
     int64_t integer = 0;  // long, int, byte, bool
     double number = 0;    // double; datetime as days since 1899-12-30 with the time as fraction
     std::u16string text;  // text, memo
+    std::array<uint8_t, 16> guid{};  // as stored: the first three groups little-endian
 };
 
 // Builds a Jet 4 (.mdb) database in memory: the system catalog, one table definition page per

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSourceCase{"EmptyYesNo", "A:long,B:bool\n1,\n", "2: column \"B\": a yes/no value cannot be empty"},
         BadSourceCase{"TwoColumnsOfOneName", "A:long,a:text\n",
                       " table \"Table1\": column \"a\" appears twice"},
+        BadSourceCase{"BadGuid", "K:guid\n{00112233-4455-6677-8899AABBCCDDEEFF}\n",
+                      "2: column \"K\": \"{00112233-4455-6677-8899AABBCCDDEEFF}\" is not a GUID"},
         BadSourceCase{"UnknownMark", "A:long,B:text!gone\n", "1: column \"B\": unknown mark \"!gone\""},
         BadSourceCase{"AddedBeforeAColumnOfTheFirstRows", "A:long,B:long!added,C:long\n",
                       " table \"Table1\": added columns must come last"},
