@@ -45,6 +45,26 @@ protected:
     int status = -1;
 };
 
+// The 2026 layouts add and remove columns around the names; the grid decodes the same words.
+TEST_F(ViewCommand, The2026LayoutsDecodeTheSameGrid) {
+    file = dir.Write("layouts.xml", R"(<ACES version="4.2"><Header><BrandAAIAID>BHDR</BrandAAIAID></Header>
+<App id="1"><BaseVehicle id="1004"/><Region id="4"/><FuelType id="3"/><WheelBase id="2"/><VehicleType id="6"/>
+<EngineMfr id="2"/><EngineBase id="2"/><TransmissionBase id="3"/><PartType id="1684"/><Position id="104"/>
+<Part>P-1</Part></App>
+</ACES>)").string();
+    auto grid = [&](const char* vcdb, const char* pcdb) {
+        std::ostringstream out, err;
+        status = RunView({file, "--layout", "separate", "--hide-empty", "--vcdb", Fixture(vcdb), "--pcdb", Fixture(pcdb)},
+                         out, err);
+        EXPECT_EQ(status, 0) << err.str();
+        return out.str();
+    };
+    std::string older = grid("vcdb", "pcdb");
+    EXPECT_THAT(older, HasSubstr("Washington"));
+    EXPECT_THAT(older, HasSubstr("Disc Brake Rotor"));
+    EXPECT_EQ(grid("vcdb2026", "pcdb2026"), older);
+}
+
 TEST_F(ViewCommand, SortFilterHideEmptyAndLimit) {
     auto lines = Lines({"--sort", "Make,Model-", "--hide-empty"});
     EXPECT_EQ(status, 0);
