@@ -7,6 +7,7 @@
 #include "core/util/output_file.h"
 #include "dialog_service.h"
 #include "icons.h"
+#include "window_stacking.h"
 
 namespace orrindale::gui {
 
@@ -21,6 +22,7 @@ void SetupApplication() {
     QString style = QApplication::style() ? QApplication::style()->name() : QString();
     if (style.isEmpty() || style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ModalWindowStacking::Install();
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
