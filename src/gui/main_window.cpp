@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
@@ -384,11 +385,16 @@ void MainWindow::FormActivate() {
         Dialogs().MessageBox(this, DialogService::Icon::Warning, startupNotice_, QMessageBox::Ok,
                              QMessageBox::Ok);
     startupNotice_.clear();
-    for (const QString& error : std::exchange(startupErrors_, {})) Dialogs().ShowError(this, error);
-    if (!commandLineFile_.isEmpty()) {
-        QString file = std::exchange(commandLineFile_, QString());
-        Guard([&] { LoadFile(file); });
+    QStringList errors = std::exchange(startupErrors_, {});
+    QString file = std::exchange(commandLineFile_, QString());
+    bool databasesMissing = !dataModule_->VCdbConnected() || !dataModule_->PCdbConnected();
+    if (!file.isEmpty() && databasesMissing && databaseFailedAtStart_ && !errors.isEmpty()) {
+        // The database's own message says what to do; the file waits for the user to open it.
+        errors.back() += QStringLiteral("\n\n\"") + QFileInfo(file).fileName() + QStringLiteral("\" was not loaded.");
+        file.clear();
     }
+    for (const QString& error : errors) Dialogs().ShowError(this, error);
+    if (!file.isEmpty()) Guard([&] { LoadFile(file); });
 }
 
 void MainWindow::SaveOnExit(bool reportErrors) {
@@ -448,30 +454,51 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // Databases and panels
 // ---------------------------------------------------------------------------------------------
 
+QString DatabaseErrorText(const QString& kind, const QString& fileName, const std::exception& error) {
+    // The reader's messages start with the file's name in quotes; it is said once, up front.
+    QString reason = QString::fromUtf8(error.what()).trimmed();
+    QString quoted = QLatin1Char('"') + fileName + QStringLiteral("\": ");
+    if (reason.startsWith(quoted)) reason = reason.mid(quoted.size());
+    if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+    return QStringLiteral("The %1 \"%2\" could not be opened.\n%3\n\nChoose a %1 with File > Open %1...")
+        .arg(kind, QDir::toNativeSeparators(fileName), reason);
+}
+
 void MainWindow::RefreshDatabases() {
-    // Each database opens on its own: one that fails is reported and left unconnected.
+    // Each database opens on its own. One that fails is reported once, naming its file, and is
+    // no longer remembered: it stays unconnected, and the next start does not fail on it again.
     QStringList errors;
-    std::string vcdb = settings_->VehicleDatabase();
-    if (!vcdb.empty()) {
+    bool forgot = false;
+    auto open = [&](const QString& kind, std::string (AppSettingsClass::*get)() const,
+                    void (AppSettingsClass::*set)(const std::string&),
+                    void (DataModMain::*openDb)(const std::string&), QString& versionText,
+                    VersionDate (DataModMain::*version)(), QString& schemaText,
+                    std::string (DataModMain::*schema)()) {
+        std::string file = ((*settings_).*get)();
+        if (file.empty()) return;
         try {
-            dataModule_->OpenVCdb(vcdb);
-            vcdbVersionText_ = ToQ(FormatVersionDate(dataModule_->GetVCdbVersionDate()));
-            vcdbSchemaText_ = ToQ(dataModule_->GetVCdbSchemaVersion());
+            ((*dataModule_).*openDb)(file);
+            versionText = ToQ(FormatVersionDate(((*dataModule_).*version)()));
+            schemaText = ToQ(((*dataModule_).*schema)());
         } catch (const std::exception& e) {
-            vcdbVersionText_.clear();
-            vcdbSchemaText_.clear();
-            errors << QString::fromUtf8(e.what());
+            versionText.clear();
+            schemaText.clear();
+            errors << DatabaseErrorText(kind, ToQ(file), e);
+            ((*settings_).*set)(std::string());
+            forgot = true;
         }
-    }
-    std::string pcdb = settings_->PartTypeDatabase();
-    if (!pcdb.empty()) {
+    };
+    open(QStringLiteral("VCdb"), &AppSettingsClass::VehicleDatabase, &AppSettingsClass::SetVehicleDatabase,
+         &DataModMain::OpenVCdb, vcdbVersionText_, &DataModMain::GetVCdbVersionDate, vcdbSchemaText_,
+         &DataModMain::GetVCdbSchemaVersion);
+    open(QStringLiteral("PCdb"), &AppSettingsClass::PartTypeDatabase, &AppSettingsClass::SetPartTypeDatabase,
+         &DataModMain::OpenPCdb, pcdbVersionText_, &DataModMain::GetPCdbVersionDate, pcdbSchemaText_,
+         &DataModMain::GetPCdbSchemaVersion);
+    if (forgot) {
         try {
-            dataModule_->OpenPCdb(pcdb);
-            pcdbVersionText_ = ToQ(FormatVersionDate(dataModule_->GetPCdbVersionDate()));
-            pcdbSchemaText_ = ToQ(dataModule_->GetPCdbSchemaVersion());
+            settings_->Save();
         } catch (const std::exception& e) {
-            pcdbVersionText_.clear();
-            pcdbSchemaText_.clear();
             errors << QString::fromUtf8(e.what());
         }
     }
@@ -485,18 +512,24 @@ void MainWindow::RefreshDatabases() {
     }
     // Decoded texts came from the databases just replaced.
     if (model_) model_->Invalidate();
-    if (!provider_->FileName().empty() && !loading_)
-        versionMismatch_ = vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
+    if (!provider_->FileName().empty() && !loading_) UpdateVersionMismatch();
     UpdateVersionPanel();
     status_->SetPanelText(2, QStringLiteral(" p: ") + pcdbVersionText_);
     status_->Panel(2)->setToolTip(SchemaToolTip(QStringLiteral("PCdb"), pcdbSchemaText_));
     UpdateActions();
     if (!errors.isEmpty()) {
-        if (!activated_)
+        if (!activated_) {
             startupErrors_ << errors;
-        else
+            databaseFailedAtStart_ = true;
+        } else {
             for (const QString& error : errors) Dialogs().ShowError(this, error);
+        }
     }
+}
+
+void MainWindow::UpdateVersionMismatch() {
+    // Without a VCdb there is no version to differ from.
+    versionMismatch_ = dataModule_->VCdbConnected() && vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
 }
 
 void MainWindow::UpdateVersionPanel() {
@@ -583,10 +616,10 @@ void MainWindow::alOpenVehicleDatabaseExecute() {
     QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select VCdb Access Database"), folder,
                                              QStringLiteral("Access Databases (*.mdb *.accdb)"));
-    if (!file.isEmpty()) {
-        settings_->SetVehicleDatabase(ToStd(QFileInfo(file).absoluteFilePath()));
-        settings_->Save();
-    }
+    // A cancelled dialog leaves the databases as they are.
+    if (file.isEmpty()) return;
+    settings_->SetVehicleDatabase(ToStd(QFileInfo(file).absoluteFilePath()));
+    settings_->Save();
     RefreshDatabases();
 }
 
@@ -595,10 +628,10 @@ void MainWindow::alOpenPartTypeDatabaseExecute() {
     QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select PCdb Access Database"), folder,
                                              QStringLiteral("Access Databases (*.mdb *.accdb)"));
-    if (!file.isEmpty()) {
-        settings_->SetPartTypeDatabase(ToStd(QFileInfo(file).absoluteFilePath()));
-        settings_->Save();
-    }
+    // A cancelled dialog leaves the databases as they are.
+    if (file.isEmpty()) return;
+    settings_->SetPartTypeDatabase(ToStd(QFileInfo(file).absoluteFilePath()));
+    settings_->Save();
     RefreshDatabases();
 }
 
@@ -1064,7 +1097,7 @@ void MainWindow::OnLoadFinished(std::exception_ptr error) {
     model_->SetRowCount(provider_->Count());
     if (grid_->CurrentDataRow() == 0 && model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
     FitAutoWidths();
-    versionMismatch_ = vcdbVersionText_ != ToQ(provider_->VcdbVersionDate());
+    UpdateVersionMismatch();
     UpdateVersionPanel();
     EndLoadCursor();
     status_->SetPanelText(3, QString());

@@ -38,6 +38,9 @@ class DeferredPreload : public BaseVehiclePreloader {
     std::atomic<bool> requested{false};
 };
 
+// The message of a database that could not be opened: which kind and file, why, what to do.
+QString DatabaseErrorText(const QString& kind, const QString& fileName, const std::exception& error);
+
 // The row count panel's text: " 1,234,567 Rows" (the user's digit grouping), then " Filtered".
 QString RowCountText(qlonglong count, bool filtered);
 // The tooltip of a database's version panel: "VCdb 2.0" for the 2026 layouts, empty before them.
@@ -105,6 +108,7 @@ class MainWindow : public QMainWindow {
     void SaveOnExit(bool reportErrors);
     void RefreshDatabases();
     void UpdateVersionPanel();
+    void UpdateVersionMismatch();
     void UpdateRowCountPanel();
     void UpdateActions();
 
@@ -187,6 +191,7 @@ class MainWindow : public QMainWindow {
     QString commandLineFile_;
     QStringList startupErrors_;
     QString startupNotice_;
+    bool databaseFailedAtStart_ = false;
     bool activated_ = false;
     bool savedOnExit_ = false;
     std::vector<int> columnWidths_;            // last width of each column while shown

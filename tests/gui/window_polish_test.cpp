@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include "core/refdb/data_mod_main.h"
 #include "grid_model.h"
 #include "grid_view.h"
 #include "gui_test_support.h"
@@ -17,7 +18,24 @@
 namespace orrindale::gui::test {
 namespace {
 
-class WindowPolishTest : public WindowTest {};
+class WindowPolishTest : public WindowTest {
+  protected:
+    // Starts the window as the command line would, with these databases and file.
+    void Start(const QString& vcdb, const QString& pcdb, const QString& file = QString()) {
+        StartupOptions options;
+        options.settingsFolder = Q(dir.path());
+        options.vcdb = vcdb;
+        options.pcdb = pcdb;
+        options.file = file;
+        window = std::make_unique<MainWindow>(options);
+        window->resize(1000, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(20);
+    }
+};
+
+const char* const kNeedDatabasesStart = "A VCDB and PCDB database must be selected";
 
 TEST_F(WindowPolishTest, AModalDialogComesAboveTheStayOnTopRowViewerAndTakesTheFocus) {
     Open();
@@ -48,6 +66,58 @@ TEST_F(WindowPolishTest, AModalDialogComesAboveTheStayOnTopRowViewerAndTakesTheF
               {[&](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }});
     QTest::qWait(20);
     EXPECT_FALSE(ModalWindowStacking::KeptOnTop(viewer));
+}
+
+TEST_F(WindowPolishTest, ADatabaseThatFailsAtStartUpIsReportedOnceWithItsFileAndWhatToDo) {
+    // A PCdb given as the VCdb, and a file to load.
+    Start(Q(DemoPcdb()), Q(DemoPcdb()), Q(SampleXml()));
+    QStringList messages = dialogs.MessageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    const QString& message = messages.front();
+    EXPECT_TRUE(message.contains(Q(DemoPcdb()))) << message.toStdString();
+    EXPECT_TRUE(message.contains("This is not a valid VCdb Access Database.")) << message.toStdString();
+    EXPECT_TRUE(message.contains("File > Open VCdb...")) << message.toStdString();
+    EXPECT_TRUE(message.contains("\"sample.xml\" was not loaded.")) << message.toStdString();
+    EXPECT_FALSE(message.contains(kNeedDatabasesStart));
+    EXPECT_EQ(window->Model()->rowCount(), 0);
+    EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: ");
+
+    // Cancelling another database dialog brings nothing back.
+    Trigger("alOpenPartTypeDatabase");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    // The next start does not fail on the same file again.
+    window->close();
+    window.reset();
+    Start(QString(), QString());
+    EXPECT_TRUE(dialogs.messages.size() == 1u) << dialogs.MessageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(window->DataModule().PCdbConnected());
+    EXPECT_FALSE(window->DataModule().VCdbConnected());
+}
+
+TEST_F(WindowPolishTest, AFailedDatabaseChoiceLeavesNoValuesOfThePreviousDatabaseInTheGrid) {
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    int make = Column("Make");
+    ASSERT_EQ(window->Model()->CellText(0, make).toStdString(), "Toyota");
+
+    dialogs.openFileNames.push_back(Q(DemoPcdb()));
+    Trigger("alOpenVehicleDatabase");
+    QTest::qWait(20);
+    QStringList messages = dialogs.MessageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages.front().contains(Q(DemoPcdb()))) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains("Choose a VCdb with File > Open VCdb...")) << messages.front().toStdString();
+    // The grid shows identifiers, not the names the previous VCdb gave them.
+    EXPECT_NE(window->Model()->CellText(0, make).toStdString(), "Toyota");
+    EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: ");
+    EXPECT_FALSE(window->VersionMismatch());
+
+    // A good VCdb decodes the rows again.
+    dialogs.openFileNames.push_back(Q(DemoVcdb()));
+    Trigger("alOpenVehicleDatabase");
+    EXPECT_EQ(window->Model()->CellText(0, make).toStdString(), "Toyota");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ void DataModMain::OpenVCdb(const std::string& fileName) {
 void DataModMain::CloseVCdb() {
     vcdb_.reset();
     vcdbFileName_.clear();
+    ClearCaches();
 }
 
 void DataModMain::OpenPCdb(const std::string& fileName) {
@@ -146,6 +147,16 @@ void DataModMain::OpenPCdb(const std::string& fileName) {
 void DataModMain::ClosePCdb() {
     pcdb_.reset();
     pcdbFileName_.clear();
+    ClearCaches();
+}
+
+void DataModMain::ClearCaches() {
+    // Every decoded value came from the databases open until now; some values (makes and models
+    // of base vehicles) join both kinds, so all of them go.
+    for (auto& cache : caches_)
+        if (cache) cache->Clear();
+    baseVehiclesLoaded_ = false;
+    if (vcdb_) AddTransferCaseNames();
 }
 
 VersionDate DataModMain::GetVCdbVersionDate() { return ReadVersionDate(VCdb()); }
@@ -205,7 +216,7 @@ const LookupGeneric& DataModMain::LookupGeneric(ElementKind code, int id, int fi
     auto value = std::make_unique<::orrindale::LookupGeneric>(id);
     std::string_view tableName = ElementTable[code].tableName;
     // Tables of legacy elements are absent from current files: their identifiers show as missing.
-    if (!tableName.empty() && VCdb().HasTable(tableName)) {
+    if (!tableName.empty() && vcdb_ && VCdb().HasTable(tableName)) {
         const AccessTable& table = VCdb().Table(tableName);
         // The name column by its published name; the caller's position only where no column has it.
         std::size_t nameColumn = table.ColumnNamed(PublishedNameColumn(tableName),
@@ -222,12 +233,15 @@ const LookupBaseVehicle& DataModMain::LookupBaseVehicle(int id) {
     auto* value = LookupCast<::orrindale::LookupBaseVehicle>(GetCached(ek::BaseVehicle, id));
     if (!value) {
         auto fresh = std::make_unique<::orrindale::LookupBaseVehicle>(id);
-        const AccessTable& table = VCdb().Table("BaseVehicle");
-        if (auto row = FindRow(table, "BaseVehicleID", id)) {
-            fresh->SetFound(true);
-            fresh->SetYearID(IntegerOf(table, *row, "YearID", 1));
-            fresh->SetMakeID(IntegerOf(table, *row, "MakeID", 2));
-            fresh->SetModelID(IntegerOf(table, *row, "ModelID", 3));
+        // Without a VCdb every identifier is unknown (shown in the missing-value form).
+        if (vcdb_) {
+            const AccessTable& table = VCdb().Table("BaseVehicle");
+            if (auto row = FindRow(table, "BaseVehicleID", id)) {
+                fresh->SetFound(true);
+                fresh->SetYearID(IntegerOf(table, *row, "YearID", 1));
+                fresh->SetMakeID(IntegerOf(table, *row, "MakeID", 2));
+                fresh->SetModelID(IntegerOf(table, *row, "ModelID", 3));
+            }
         }
         value = static_cast<::orrindale::LookupBaseVehicle*>(AddToCache(ek::BaseVehicle, id, std::move(fresh)));
     }
@@ -242,6 +256,7 @@ const LookupBaseVehicle& DataModMain::LookupBaseVehicle(int id) {
 const LookupEngine& DataModMain::LookupEngineIn(ElementKind code, const char* tableName, int id) {
     if (auto* cached = LookupCast<::orrindale::LookupEngine>(GetCached(code, id))) return *cached;
     auto value = std::make_unique<::orrindale::LookupEngine>(id);
+    if (!vcdb_) return static_cast<const ::orrindale::LookupEngine&>(*AddToCache(code, id, std::move(value)));
     const AccessTable& table = VCdb().Table(tableName);
     if (auto row = FindRow(table, std::string(tableName) + "ID", id)) {
         value->SetFound(true);
@@ -262,6 +277,7 @@ const LookupEngine& DataModMain::LookupEngineBlock(int id) {
 const LookupTrans& DataModMain::LookupTransmission(int id) {
     if (auto* cached = LookupCast<LookupTrans>(GetCached(ek::TransmissionBase, id))) return *cached;
     auto value = std::make_unique<LookupTrans>(id);
+    if (!vcdb_) return static_cast<const LookupTrans&>(*AddToCache(ek::TransmissionBase, id, std::move(value)));
     // TransmissionBase joined with its number of speeds, control type and type: all must exist.
     AccessDatabase& db = VCdb();
     const AccessTable& base = db.Table("TransmissionBase");
@@ -285,6 +301,7 @@ const LookupTrans& DataModMain::LookupTransmission(int id) {
 const LookupGeneric& DataModMain::LookupPartType(int id) {
     if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::PartType, id))) return *cached;
     auto value = std::make_unique<::orrindale::LookupGeneric>(id);
+    if (!pcdb_) return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::PartType, id, std::move(value)));
     const AccessTable& table = PCdb().Table("Parts");
     if (auto row = FindRow(table, "PartTerminologyID", id)) {
         value->SetFound(true);
@@ -296,6 +313,7 @@ const LookupGeneric& DataModMain::LookupPartType(int id) {
 const LookupGeneric& DataModMain::LookupPosition(int id) {
     if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::Position, id))) return *cached;
     auto value = std::make_unique<::orrindale::LookupGeneric>(id);
+    if (!pcdb_) return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::Position, id, std::move(value)));
     const AccessTable& table = PCdb().Table("Positions");
     if (auto row = FindRow(table, "PositionID", id)) {
         value->SetFound(true);

@@ -76,7 +76,9 @@ public:
     std::string GetPCdbSchemaVersion();
     const std::vector<std::string>& PCdbTableNames();
 
-    // Lookups return values owned by the caches; they stay valid while the module lives.
+    // Lookups return values owned by the caches; they stay valid until a database is opened or
+    // closed, which empties the caches. An identifier of a database that is not open reads as
+    // not found.
     const ::orrindale::LookupBaseVehicle& LookupBaseVehicle(int id);
     const ::orrindale::LookupGeneric& LookupGeneric(ElementKind code, int id, int fieldIndex);
     const LookupEngine& LookupEngineBase(int id);
@@ -99,6 +101,7 @@ private:
     LookupObj* GetCached(ElementKind code, int id);
     LookupObj* AddToCache(ElementKind code, int id, std::unique_ptr<LookupObj> value);
     void AddTransferCaseNames();
+    void ClearCaches();
     const LookupEngine& LookupEngineIn(ElementKind code, const char* table, int id);
     AccessDatabase& VCdb();
     AccessDatabase& PCdb();

@@ -247,6 +247,28 @@ TEST(DataModMainLayouts, SchemaVersionOfThe2026Layouts) {
     EXPECT_EQ(db.GetVCdbSchemaVersion(), "");
 }
 
+TEST_F(DataModMainTest, ClosingOrAFailedOpenForgetsEveryDecodedValue) {
+    ASSERT_EQ(db.LookupBaseVehicle(1001).MakeName(), "Ford");
+    ASSERT_EQ(db.LookupPartType(5340).GetText(), "Engine Oil Filter");
+    // A VCdb that fails to open leaves none connected: its identifiers read as unknown, with
+    // no value kept from the one open before.
+    EXPECT_THROW(db.OpenVCdb(Fixture("pcdb")), InvalidDatabaseError);
+    EXPECT_FALSE(db.LookupBaseVehicle(1001).Found());
+    EXPECT_EQ(db.LookupBaseVehicle(1001).MakeName(), "<0>");
+    EXPECT_EQ(db.LookupEngineBase(2).GetText(), "<2>");
+    EXPECT_EQ(db.LookupTransmission(1).GetText(), "<1>");
+    EXPECT_EQ(db.LookupPartType(5340).GetText(), "Engine Oil Filter") << "the PCdb is still open";
+    db.ClosePCdb();
+    EXPECT_EQ(db.LookupPartType(5340).GetText(), "<5340>");
+    EXPECT_EQ(db.LookupPosition(104).GetText(), "<104>");
+    // Reopened, both decode again, with the fixed transfer case names back in place.
+    db.OpenVCdb(Fixture("vcdb"));
+    db.OpenPCdb(Fixture("pcdb"));
+    EXPECT_EQ(db.LookupBaseVehicle(1001).MakeName(), "Ford");
+    EXPECT_EQ(db.LookupPartType(5340).GetText(), "Engine Oil Filter");
+    EXPECT_EQ(db.LookupGeneric(ek::TransferCaseBase, 5, 1).GetText(), "1 Speed Automatic Transfer Case");
+}
+
 TEST(DataModMainLegacy, TablesAbsentFromNewerFilesShowMissingValues) {
     SetMissingValueFormat("<%d>");
     DataModMain db;
