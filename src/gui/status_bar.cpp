@@ -1,6 +1,7 @@
 #include "status_bar.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace orrindale::gui {
 
@@ -34,7 +35,19 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
 
 void StatusBar::SetPanelText(int index, const QString& text) {
     QLabel* panel = Panel(index);
-    if (panel->text() != text) panel->setText(text);
+    if (panel->text() == text) return;
+    panel->setText(text);
+    FitPanel(index);
+}
+
+void StatusBar::FitPanel(int index) {
+    // The fixed panels grow with their text (and its font), never below their own width.
+    if (index >= kPanelCount - 1) return;
+    QLabel* panel = Panel(index);
+    // A label's size hint is never below its minimum size: free it first.
+    panel->setMinimumWidth(0);
+    int width = std::max(kWidths[static_cast<std::size_t>(index)], panel->sizeHint().width());
+    if (panel->minimumWidth() != width || panel->maximumWidth() != width) panel->setFixedWidth(width);
 }
 
 void StatusBar::SetVersionWarning(bool on, const QString& toolTip) {
@@ -47,6 +60,7 @@ void StatusBar::SetVersionWarning(bool on, const QString& toolTip) {
     font.setBold(on);
     panel->setFont(font);
     panel->setToolTip(on ? toolTip : QString());
+    FitPanel(1);
 }
 
 void StatusBar::mousePressEvent(QMouseEvent* event) {

@@ -31,6 +31,8 @@ class StatusBar : public QStatusBar {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    void FitPanel(int index);
+
     std::array<QLabel*, kPanelCount> panels_{};
     bool versionWarning_ = false;
 };

@@ -120,5 +120,32 @@ TEST_F(WindowPolishTest, AFailedDatabaseChoiceLeavesNoValuesOfThePreviousDatabas
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
+// Whether a status panel shows all of its text in its own font.
+bool ShowsWholeText(const QLabel* panel) {
+    return panel->contentsRect().width() >= QFontMetrics(panel->font()).horizontalAdvance(panel->text());
+}
+
+TEST_F(WindowPolishTest, StatusPanelsAreAsWideAsTheirTextInItsFont) {
+    Open();
+    std::string header = "<VcdbVersionDate>2023-10-20</VcdbVersionDate>";
+    auto file = dir.Write("other-version.xml", AcesDocument(NumberedApps(3, 118815), header));
+    ASSERT_TRUE(Load(file));
+    ASSERT_TRUE(window->VersionMismatch());
+    QLabel* version = window->Status()->Panel(1);
+    EXPECT_EQ(version->text().toStdString(), " v: 2024-09-27 !");
+    EXPECT_TRUE(version->font().bold());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ShowsWholeText(version)) << version->contentsRect().width() << " px for \""
+                                         << version->text().toStdString() << "\" in bold";
+
+    window->Status()->SetPanelText(0, RowCountText(1234567, true));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ShowsWholeText(window->Status()->Panel(0)));
+    // Short texts keep the panels' own widths.
+    window->Status()->SetPanelText(0, RowCountText(3, false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitFor([&] { return window->Status()->Panel(0)->width() == 150; }, 1000));
+}
+
 }  // namespace
 }  // namespace orrindale::gui::test
