@@ -224,14 +224,17 @@ TEST(DatabaseVersionTexts, OlderLayoutsShowOnlyTheirDates) {
     EXPECT_EQ(DatabaseVersionsText("", "", "", ""), "");
 }
 
-TEST_F(MainWindowTest, AnInvalidDatabaseChosenIsRememberedAndReported) {
+TEST_F(MainWindowTest, AnInvalidDatabaseChosenIsReportedWithItsFileAndNotRemembered) {
     Open();
     auto bogus = dir.Write("bogus.mdb", "no");
     dialogs.openFileNames.push_back(Q(bogus));
     Trigger("alOpenVehicleDatabase");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, DialogService::Icon::Critical);
-    EXPECT_EQ(window->Settings().VehicleDatabase(), bogus.string());
+    EXPECT_TRUE(dialogs.messages[0].text.contains(Q(bogus))) << dialogs.messages[0].text.toStdString();
+    // Not remembered, so the next start does not fail on it again.
+    EXPECT_EQ(window->Settings().VehicleDatabase(), "");
+    EXPECT_EQ(AppSettingsClass(dir.path().string()).VehicleDatabase(), "");
     EXPECT_FALSE(Enabled("alOpenFileToView"));
     EXPECT_TRUE(window->isVisible());
 }
