@@ -84,6 +84,7 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         j["header"] = provider.HeaderValues();
         j["footer"] = provider.FooterValues();
         j["errors"] = provider.Errors();
+        j["digital_assets"] = provider.DigitalAssets().size();
         j["load_seconds"] = provider.LoadTime();
         // Texts from the file may hold bytes that are not UTF-8; show them as U+FFFD.
         out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -91,6 +92,7 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     }
     out << "File: " << file << '\n';
     out << "Records: " << provider.Count() << '\n';
+    out << "Digital assets: " << provider.DigitalAssets().size() << '\n';
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", provider.LoadTime());
     out << "Load time: " << seconds << " s\n";

@@ -37,9 +37,23 @@ TEST(InfoCommand, JsonHasTheDocumentedKeys) {
     EXPECT_EQ(j["footer"], (std::vector<std::string>{"RecordCount=2"}));
     EXPECT_EQ(j["errors"].size(), 1u);
     EXPECT_TRUE(j["load_seconds"].is_number());
+    EXPECT_EQ(j["digital_assets"], 0);
 
     r = Info({file.string(), "--json", "--apps-only"});
     EXPECT_EQ(nlohmann::json::parse(r.out)["records"], 1);
+}
+
+TEST(InfoCommand, CountsTheDigitalAssets) {
+    test::TempDir dir;
+    auto file = dir.Write("a.xml", R"(<ACES version="4.2"><Header/><App id="1"><Qty>1</Qty></App>
+<DigitalAsset><DigitalFileInformation AssetName="A1"><FileName>a1.jpg</FileName><Country>US</Country>
+</DigitalFileInformation><DigitalFileInformation AssetName="A2"/></DigitalAsset></ACES>)");
+    Result r = Info({file.string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["digital_assets"], 2);
+    EXPECT_EQ(j["errors"].size(), 0u);
+    EXPECT_THAT(Info({file.string()}).out, HasSubstr("Digital assets: 2\n"));
 }
 
 TEST(InfoCommand, MalformedXmlIsNotAFailure) {

@@ -188,17 +188,20 @@ TEST_F(LoadTest, ErrorLinesOfTheFileAreShownAfterTheLoad) {
 struct VersionCase {
     const char* fileDate;
     bool mismatch;
+    const char* element;  // the header element that carries the date
+    const char* name;
 };
 
 void PrintTo(const VersionCase& c, std::ostream* os) {
-    *os << c.fileDate;
+    *os << c.element << " " << c.fileDate;
 }
 
 class VersionTest : public LoadTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionTest, VcdbPanelWarnsWhenTheFileWasMadeForAnotherVcdb) {
     Open();
-    std::string header = std::string("<VcdbVersionDate>") + GetParam().fileDate + "</VcdbVersionDate>";
+    std::string element = GetParam().element;
+    std::string header = "<" + element + ">" + GetParam().fileDate + "</" + element + ">";
     auto file = dir.Write("dated.xml", AcesDocument(NumberedApps(2), header));
     ASSERT_TRUE(Load(file));
     StatusBar* status = window->Status();
@@ -218,10 +221,20 @@ TEST_P(VersionTest, VcdbPanelWarnsWhenTheFileWasMadeForAnotherVcdb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, VersionTest,
-                         ::testing::Values(VersionCase{"2024-09-27", false}, VersionCase{"2023-01-01", true}),
-                         [](const auto& info) {
-                             return std::string(info.param.mismatch ? "Different" : "Same");
-                         });
+                         ::testing::Values(VersionCase{"2024-09-27", false, "VcdbVersionDate", "Same"},
+                                           VersionCase{"2023-01-01", true, "VcdbVersionDate", "Different"},
+                                           VersionCase{"2024-09-27", false, "VCdbPublicationDate", "Same50"},
+                                           VersionCase{"2023-01-01", true, "VcdbPublicationDate", "Different50"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadTest, ASecondFileNeverShowsTheFirstFilesVersionDate) {
+    Open();
+    ASSERT_TRUE(Load(dir.Write("old.xml", AcesDocument(NumberedApps(2), "<VcdbVersionDate>2023-01-01</VcdbVersionDate>"))));
+    EXPECT_TRUE(window->VersionMismatch());
+    ASSERT_TRUE(Load(dir.Write("undated.xml", AcesDocument(NumberedApps(2), ""))));
+    EXPECT_EQ(window->Provider().VcdbVersionDate(), "");
+    EXPECT_FALSE(window->Status()->Panel(1)->toolTip().contains("2023-01-01"));
+}
 
 TEST_F(LoadTest, ASecondLoadSwitchesHideEmptyColumnsOffAndShowsEveryColumn) {
     Open();

@@ -89,6 +89,10 @@ void DataProvider::Clear() {
     headerValues_.clear();
     footerValues_.clear();
     headerBrand_.clear();
+    acesVersion_.clear();
+    documentTitle_.clear();
+    vcdbVersionDate_.clear();
+    digitalAssets_.clear();
     records_.clear();
     records_.shrink_to_fit();
     capacity_ = 0;

@@ -12,6 +12,7 @@
 
 #include "core/aces/app_object.h"
 #include "core/aces/chunked_store.h"
+#include "core/aces/digital_asset.h"
 #include "core/aces/string_pool.h"
 #include "core/aces/text_encoding.h"
 
@@ -82,6 +83,9 @@ public:
     void Load(const std::string& fileName);
     // Ends a running load after the element being read; safe to call from any thread.
     void Cancel();
+    // Empties the provider: records, pool, filter and file order, and every value the header
+    // gave (version, brand, title, VCdb version date) and the digital assets, so nothing of one
+    // file shows with the next. Errors, load time and sort columns stay until the next load.
     virtual void Clear();
 
     // Appends a finished record; its items are copied into the provider's storage.
@@ -114,6 +118,8 @@ public:
     const std::vector<std::string>& HeaderValues() const { return headerValues_; }
     const std::vector<std::string>& FooterValues() const { return footerValues_; }
     const std::vector<std::string>& Errors() const { return errors_; }
+    // The file informations of the file's digital asset section, in file order.
+    const std::vector<DigitalFileInfo>& DigitalAssets() const { return digitalAssets_; }
     const std::string& AcesVersion() const { return acesVersion_; }
     const std::string& HeaderBrand() const { return headerBrand_; }
     const std::string& DocumentTitle() const { return documentTitle_; }
@@ -157,6 +163,7 @@ private:
     std::vector<std::string> headerValues_;
     std::vector<std::string> footerValues_;
     std::vector<std::string> errors_;
+    std::vector<DigitalFileInfo> digitalAssets_;
     std::string acesVersion_;
     std::string headerBrand_;
     std::string documentTitle_;

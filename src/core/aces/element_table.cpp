@@ -103,6 +103,53 @@ const std::array<ElementInfo, kElementCount> ElementTable = {{
     ElementInfo{"", ""},  // 94
     ElementInfo{"", ""},  // 95
     ElementInfo{"", ""},  // 96
+    // ACES 4.x equipment applications, engine bore and stroke, sub-brands.
+    ElementInfo{"EquipmentBase", "EquipmentBase"},  // 97
+    ElementInfo{"EquipmentModel", "EquipmentModel"},  // 98
+    ElementInfo{"Mfr", "Mfr"},  // 99
+    ElementInfo{"ProductionYears", ""},  // 100
+    ElementInfo{"EngineBoreStroke", "EngineBoreStroke"},  // 101
+    ElementInfo{"SubBrandAAIAID", ""},  // 102
+    // ACES 5.0 assets of an application.
+    ElementInfo{"NonDiagramAsset", ""},  // 103
+    ElementInfo{"NonDiagramAssets", ""},  // 104
+    ElementInfo{"DiagramAsset", ""},  // 105
+    // Header lists of countries.
+    ElementInfo{"PartsApprovedFor", ""},  // 106
+    ElementInfo{"RegionFor", ""},  // 107
+    // The digital asset section after the records.
+    ElementInfo{"DigitalAsset", ""},  // 108
+    ElementInfo{"DigitalFileInformation", ""},  // 109
+    ElementInfo{"FileName", ""},  // 110
+    ElementInfo{"AssetDetailType", ""},  // 111
+    ElementInfo{"FileType", ""},  // 112
+    ElementInfo{"Representation", ""},  // 113
+    ElementInfo{"FileSize", ""},  // 114
+    ElementInfo{"Resolution", ""},  // 115
+    ElementInfo{"ColorMode", ""},  // 116
+    ElementInfo{"Background", ""},  // 117
+    ElementInfo{"OrientationView", ""},  // 118
+    ElementInfo{"AssetDimensions", ""},  // 119
+    ElementInfo{"AssetHeight", ""},  // 120
+    ElementInfo{"AssetWidth", ""},  // 121
+    ElementInfo{"AssetDescription", ""},  // 122
+    ElementInfo{"FilePath", ""},  // 123
+    ElementInfo{"URI", ""},  // 124
+    ElementInfo{"FileDateModified", ""},  // 125
+    ElementInfo{"ExpirationDate", ""},  // 126
+    ElementInfo{"AssetDescriptions", ""},  // 127
+    ElementInfo{"Description", ""},  // 128
+}};
+
+const std::array<ElementAlias, kElementAliasCount> ElementAliases = {{
+    // ACES 5.0 names of elements that keep their meaning.
+    {"BrandID", ek::BrandAAIAID},
+    {"SubBrandID", ek::SubBrandAAIAID},
+    {"PartTerminology", ek::PartType},
+    {"PartNumber", ek::Part},
+    {"VCdbPublicationDate", ek::VcdbVersionDate},
+    {"QdbPublicationDate", ek::QdbVersionDate},
+    {"PCdbPublicationDate", ek::PcdbVersionDate},
 }};
 
 namespace detail {
@@ -118,14 +165,14 @@ constexpr std::array<bool, 256> MakeSet(std::initializer_list<std::pair<int, int
 const std::array<bool, 256> kItemSet =
     MakeSet({{2, 2},   {4, 16},  {18, 20}, {23, 23}, {25, 30}, {32, 38}, {40, 41}, {47, 47},
              {49, 51}, {53, 54}, {56, 57}, {59, 59}, {61, 62}, {64, 65}, {69, 70}, {72, 77},
-             {79, 85}, {87, 89}});
+             {79, 85}, {87, 89}, {97, 103}});
 const std::array<bool, 256> kTextSet =
-    MakeSet({{6, 8}, {16, 16}, {20, 20}, {49, 49}, {51, 51}, {53, 53}, {59, 59}, {73, 73}});
+    MakeSet({{6, 8}, {16, 16}, {20, 20}, {49, 49}, {51, 51}, {53, 53}, {59, 59}, {73, 73}, {102, 102}});
 }  // namespace detail
 
 std::string_view ReaderStateName(int state) {
-    static constexpr std::string_view names[] = {"Unknown", "Header", "App", "Asset", "Footer"};
-    if (state < 0 || state > 4) return "Unknown";
+    static constexpr std::string_view names[] = {"Unknown", "Header", "App", "Asset", "Footer", "DigitalAsset"};
+    if (state < 0 || state > 5) return "Unknown";
     return names[state];
 }
 

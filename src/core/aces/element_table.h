@@ -15,8 +15,16 @@ struct ElementInfo {
     std::string_view tableName;    // reference table the identifier is looked up in; empty when none
 };
 
-inline constexpr int kElementCount = 97;
+inline constexpr int kElementCount = 129;
 extern const std::array<ElementInfo, kElementCount> ElementTable;
+
+// Another name of an element, read as the element's code (ACES 5.0 renamed a few).
+struct ElementAlias {
+    std::string_view name;
+    ElementKind code;
+};
+inline constexpr int kElementAliasCount = 7;
+extern const std::array<ElementAlias, kElementAliasCount> ElementAliases;
 
 // Codes the reader and the view refer to by name.
 namespace ek {
@@ -44,7 +52,9 @@ inline constexpr ElementKind Note = 51;
 inline constexpr ElementKind Param = 52;
 inline constexpr ElementKind Part = 53;
 inline constexpr ElementKind PartType = 54;
+inline constexpr ElementKind PcdbVersionDate = 55;
 inline constexpr ElementKind Position = 56;
+inline constexpr ElementKind QdbVersionDate = 58;
 inline constexpr ElementKind Qty = 59;
 inline constexpr ElementKind Qual = 60;
 inline constexpr ElementKind Region = 64;
@@ -55,9 +65,33 @@ inline constexpr ElementKind TransferCase = 75;
 inline constexpr ElementKind TransferCaseBase = 76;
 inline constexpr ElementKind TransmissionBase = 79;
 inline constexpr ElementKind VcdbVersionDate = 86;
+inline constexpr ElementKind VehicleType = 87;
 inline constexpr ElementKind Years = 89;
 inline constexpr ElementKind Action = 90;
 inline constexpr ElementKind Ref = 91;
+// Display-only engine columns of the separate layout.
+inline constexpr ElementKind EngineLiter = 92;
+inline constexpr ElementKind EngineCylinders = 96;
+inline constexpr ElementKind EquipmentBase = 97;
+inline constexpr ElementKind EquipmentModel = 98;
+inline constexpr ElementKind Mfr = 99;
+inline constexpr ElementKind ProductionYears = 100;
+inline constexpr ElementKind EngineBoreStroke = 101;
+inline constexpr ElementKind SubBrandAAIAID = 102;
+inline constexpr ElementKind NonDiagramAsset = 103;
+inline constexpr ElementKind NonDiagramAssets = 104;
+inline constexpr ElementKind DiagramAsset = 105;
+inline constexpr ElementKind PartsApprovedFor = 106;
+inline constexpr ElementKind RegionFor = 107;
+inline constexpr ElementKind DigitalAsset = 108;
+inline constexpr ElementKind DigitalFileInformation = 109;
+// The children of a file information: FileName .. Description.
+inline constexpr ElementKind FirstDigitalAssetChild = 110;
+inline constexpr ElementKind AssetDimensions = 119;
+inline constexpr ElementKind AssetDescription = 122;
+inline constexpr ElementKind AssetDescriptions = 127;
+inline constexpr ElementKind Description = 128;
+inline constexpr ElementKind LastDigitalAssetChild = 128;
 }  // namespace ek
 
 namespace detail {
@@ -69,10 +103,14 @@ extern const std::array<bool, 256> kTextSet;
 inline bool IsItemCode(unsigned code) { return code < 256 && detail::kItemSet[code]; }
 // Codes whose item value is the element's text.
 inline bool IsTextCode(unsigned code) { return code < 256 && detail::kTextSet[code]; }
-// Codes whose stored value is a pooled text rather than an identifier: the text set plus Years.
-inline bool IsTextValued(unsigned code) { return IsTextCode(code) || code == ek::Years; }
+// Codes whose stored value is a pooled text rather than an identifier: the text set plus the
+// values built from attributes (Years, ProductionYears, NonDiagramAsset).
+inline bool IsTextValued(unsigned code) {
+    return IsTextCode(code) || code == ek::Years || code == ek::ProductionYears || code == ek::NonDiagramAsset;
+}
 
-// Name of the reader state as used in messages: "Unknown", "Header", "App", "Asset", "Footer".
+// Name of the reader state as used in messages: "Unknown", "Header", "App", "Asset", "Footer",
+// "DigitalAsset".
 std::string_view ReaderStateName(int state);
 
 }  // namespace orrindale

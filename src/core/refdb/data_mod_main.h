@@ -85,6 +85,9 @@ public:
     const LookupEngine& LookupEngineBlock(int id);
     const LookupTrans& LookupTransmission(int id);
     const ::orrindale::LookupGeneric& LookupPartType(int id);
+    // An equipment base with its maker, equipment model and vehicle type names.
+    const ::orrindale::LookupEquipmentBase& LookupEquipmentBase(int id);
+    const LookupBoreStroke& LookupEngineBoreStroke(int id);
     const ::orrindale::LookupGeneric& LookupPosition(int id);
 
     // Fills the BaseVehicle cache for vehicle types 5, 6 and 7 in one pass; once per run.
@@ -103,6 +106,8 @@ private:
     void AddTransferCaseNames();
     void ClearCaches();
     const LookupEngine& LookupEngineIn(ElementKind code, const char* table, int id);
+    // The name column of a row of a name table, found by its published name.
+    std::string LookupNameIn(ElementKind code, const char* table, const char* nameColumn, int id);
     AccessDatabase& VCdb();
     AccessDatabase& PCdb();
 

@@ -130,4 +130,36 @@ std::string LookupTrans::GetText() const {
     return numSpeeds_ + " Speed " + controlTypeName_ + " " + typeName_;
 }
 
+std::string LookupEquipmentBase::GetText() const {
+    if (!Found()) return MissingValueText(ID());
+    return "<" + std::to_string(mfrId_) + ";" + std::to_string(equipmentModelId_) + ";" +
+           std::to_string(vehicleTypeId_) + ">";
+}
+
+void LookupBoreStroke::SetBoreIn(std::string_view value) {
+    boreIn_ = TrimDash(value);
+}
+void LookupBoreStroke::SetBoreMetric(std::string_view value) {
+    boreMetric_ = TrimDash(value);
+}
+void LookupBoreStroke::SetStrokeIn(std::string_view value) {
+    strokeIn_ = TrimDash(value);
+}
+void LookupBoreStroke::SetStrokeMetric(std::string_view value) {
+    strokeMetric_ = TrimDash(value);
+}
+
+std::string LookupBoreStroke::GetText() const {
+    if (!Found()) return MissingValueText(ID());
+    auto pair = [](const std::string& bore, const std::string& stroke, const char* unit) {
+        if (bore.empty() && stroke.empty()) return std::string();
+        return (bore.empty() ? "?" : bore) + " x " + (stroke.empty() ? "?" : stroke) + " " + unit;
+    };
+    std::string inches = pair(boreIn_, strokeIn_, "in");
+    std::string metric = pair(boreMetric_, strokeMetric_, "mm");
+    if (inches.empty()) return metric;
+    if (metric.empty()) return inches;
+    return inches + " (" + metric + ")";
+}
+
 }  // namespace orrindale

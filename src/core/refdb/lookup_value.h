@@ -32,7 +32,7 @@ std::string MissingValueText(int id);
 // storage rules (trailing blanks removed; CC and CID trimmed, "-" stored empty).
 // ---------------------------------------------------------------------------------------------
 
-enum class LookupKind { Plain, Generic, BaseVehicle, Engine, Trans };
+enum class LookupKind { Plain, Generic, BaseVehicle, Engine, Trans, EquipmentBase, BoreStroke };
 
 class LookupObj {
   public:
@@ -169,6 +169,66 @@ class LookupTrans final : public LookupObj {
     std::string numSpeeds_;
     std::string controlTypeName_;
     std::string typeName_;
+};
+
+// A VCdb equipment base: maker, equipment model and vehicle type identifiers (0 until found) and
+// their names, which the module refreshes on every lookup.
+class LookupEquipmentBase final : public LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::EquipmentBase;
+    explicit LookupEquipmentBase(int id) : LookupObj(id, kKind) {}
+
+    int MfrID() const { return mfrId_; }
+    int EquipmentModelID() const { return equipmentModelId_; }
+    int VehicleTypeID() const { return vehicleTypeId_; }
+    void SetMfrID(int id) { mfrId_ = id; }
+    void SetEquipmentModelID(int id) { equipmentModelId_ = id; }
+    void SetVehicleTypeID(int id) { vehicleTypeId_ = id; }
+
+    const std::string& MfrName() const { return mfrName_; }
+    const std::string& EquipmentModelName() const { return equipmentModelName_; }
+    const std::string& VehicleTypeName() const { return vehicleTypeName_; }
+    void SetMfrName(std::string name) { mfrName_ = std::move(name); }
+    void SetEquipmentModelName(std::string name) { equipmentModelName_ = std::move(name); }
+    void SetVehicleTypeName(std::string name) { vehicleTypeName_ = std::move(name); }
+
+    // "<MfrID;EquipmentModelID;VehicleTypeID>" when found (no view shows it).
+    std::string GetText() const override;
+
+  private:
+    int mfrId_ = 0;
+    int equipmentModelId_ = 0;
+    int vehicleTypeId_ = 0;
+    std::string mfrName_;
+    std::string equipmentModelName_;
+    std::string vehicleTypeName_;
+};
+
+// A VCdb engine bore and stroke, in inches and in millimetres.
+class LookupBoreStroke final : public LookupObj {
+  public:
+    static constexpr LookupKind kKind = LookupKind::BoreStroke;
+    explicit LookupBoreStroke(int id) : LookupObj(id, kKind) {}
+
+    const std::string& BoreIn() const { return boreIn_; }
+    const std::string& BoreMetric() const { return boreMetric_; }
+    const std::string& StrokeIn() const { return strokeIn_; }
+    const std::string& StrokeMetric() const { return strokeMetric_; }
+    // Each stored trimmed on both sides; "-" stored empty.
+    void SetBoreIn(std::string_view value);
+    void SetBoreMetric(std::string_view value);
+    void SetStrokeIn(std::string_view value);
+    void SetStrokeMetric(std::string_view value);
+
+    // When found: bore x stroke in inches, then in millimetres in brackets, e.g.
+    // "3.43 x 3.90 in (87.0 x 99.0 mm)"; a unit whose two values are both empty is left out.
+    std::string GetText() const override;
+
+  private:
+    std::string boreIn_;
+    std::string boreMetric_;
+    std::string strokeIn_;
+    std::string strokeMetric_;
 };
 
 }  // namespace orrindale

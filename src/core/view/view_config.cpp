@@ -25,6 +25,7 @@ constexpr AttributeRow kAttributes[] = {
     {28, "", " Engine"},
     {29, "", " Engine"},
     {30, "VIN \"", "\""},
+    {ek::EngineBoreStroke, "Bore x Stroke ", ""},
     {32, "Front ", ""},
     {33, "Front ", " Spring"},
     {34, "", ""},
@@ -107,6 +108,10 @@ constexpr SingleColumn kSeparateAttributes[] = {
     {"ValvesPerEngine", 85},
     {"VehicleType", 87},
     {"WheelBase", 88},
+    {"EngineBoreStroke", ek::EngineBoreStroke},
+    {"Mfr", ek::Mfr},
+    {"EquipmentModel", ek::EquipmentModel},
+    {"ProductionYears", ek::ProductionYears},
 };
 
 }  // namespace
@@ -137,6 +142,17 @@ void ViewConfig::MapAttributes(bool includeBodyTypeAndRegion) {
     }
 }
 
+void ViewConfig::AddVehicleColumns() {
+    // An equipment application names its maker, model and production years where a vehicle
+    // application names its make, model and years.
+    AddSingle("Make", ek::Make);
+    MapElement(ek::Mfr);
+    AddSingle("Years", ek::Years);
+    MapElement(ek::ProductionYears);
+    AddSingle("Model", ek::Model);
+    MapElement(ek::EquipmentModel);
+}
+
 void ViewConfig::SetViewMode(int mode) {
     if (mode < kStandard || mode > kReport) throw UnknownViewModeError();
     Reset();
@@ -146,9 +162,7 @@ void ViewConfig::SetViewMode(int mode) {
     switch (mode) {
         case kStandard:
             AddSingle("App", ek::App);
-            AddSingle("Make", ek::Make);
-            AddSingle("Years", ek::Years);
-            AddSingle("Model", ek::Model);
+            AddVehicleColumns();
             AddSingle("SubModel", ek::SubModel);
             AddSingle("Engine", ek::EngineBase);
             AddColumn("Attributes", 2);
@@ -167,9 +181,7 @@ void ViewConfig::SetViewMode(int mode) {
             AddSingle("Notes", ek::Note);
             break;
         case kReport:
-            AddSingle("Make", ek::Make);
-            AddSingle("Years", ek::Years);
-            AddSingle("Model", ek::Model);
+            AddVehicleColumns();
             AddSingle("Engine", ek::EngineBase);
             AddSingle("SubModel", ek::SubModel);
             AddSingle("BodyType", 13);
@@ -186,6 +198,7 @@ void ViewConfig::SetViewMode(int mode) {
     AddSingle("Position", ek::Position);
     AddSingle("Per Car", ek::Qty);
     AddSingle("Brand", ek::BrandAAIAID);
+    if (mode != kReport) AddSingle("Sub Brand", ek::SubBrandAAIAID);
     AddSingle("Part Number", ek::Part);
     AddSingle("Mfr Label", ek::MfrLabel);
     if (mode == kReport) {
@@ -196,6 +209,7 @@ void ViewConfig::SetViewMode(int mode) {
         AddSingle("Asset Name", ek::AssetName);
         AddSingle("Asset Order", ek::AssetItemOrder);
         AddSingle("Asset Ref", ek::AssetItemRef);
+        AddSingle("Other Assets", ek::NonDiagramAsset);
         AddSingle("Action", ek::Action);
         AddSingle("Ref", ek::Ref);
     }
@@ -215,8 +229,13 @@ ColumnSet ViewConfig::ComputeColumnSet(ElementKind code) const {
         return s;
     };
     switch (code) {
+        case ek::Asset:
+            // An asset's id is shown where an application's is.
+            return columnsOf({ek::App});
         case ek::BaseVehicle:
             return columnsOf({ek::Make, ek::Model, ek::Years});
+        case ek::EquipmentBase:
+            return columnsOf({ek::Mfr, ek::EquipmentModel, ek::VehicleType});
         case ek::EngineBase:
             return columnsOf({92, 93, 94, 95, 96});
         case ek::EngineBlock:

@@ -65,6 +65,7 @@ private:
         MapElement(code);
     }
     void MapAttributes(bool includeBodyTypeAndRegion);
+    void AddVehicleColumns();
     ColumnSet ComputeColumnSet(ElementKind code) const;
 
     int viewMode_ = 0;

@@ -136,6 +136,8 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
             case ek::AssetName:
             case ek::AssetItemOrder:
             case ek::AssetItemRef:
+            case ek::MfrLabel:  // ACES 5.0 gives one label per language
+            case ek::NonDiagramAsset:
             case ek::Note:
             case ek::Text:
                 AppendCell(code, provider_.Text(item.Value));
@@ -148,12 +150,23 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
                 break;
             }
             case ek::BrandAAIAID:
+            case ek::SubBrandAAIAID:
             case ek::DisplayOrder:
-            case ek::MfrLabel:
             case ek::Part:
             case ek::Qty:
             case ek::Years:
+            case ek::ProductionYears:
                 SetCell(code, provider_.Text(item.Value));
+                break;
+            case ek::EquipmentBase: {
+                const LookupEquipmentBase& e = dataModule_.LookupEquipmentBase(id);
+                SetCell(ek::Mfr, e.MfrName());
+                SetCell(ek::EquipmentModel, e.EquipmentModelName());
+                if (!e.VehicleTypeName().empty()) AppendCell(ek::VehicleType, e.VehicleTypeName());
+                break;
+            }
+            case ek::EngineBoreStroke:
+                AppendCell(code, dataModule_.LookupEngineBoreStroke(id).GetText());
                 break;
             case ek::EngineBase:
                 WriteEngine(dataModule_.LookupEngineBase(id));

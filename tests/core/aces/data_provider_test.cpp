@@ -89,6 +89,26 @@ TEST(DataProvider, ANewLoadReplacesTheOldFile) {
     EXPECT_THAT(p.HeaderValues(), ElementsAre("ACES Version=4.2"));
 }
 
+TEST(DataProvider, ANewLoadForgetsEveryHeaderValueOfTheOldFile) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir,
+            "<ACES version=\"4.2\"><Header><DocumentTitle>First</DocumentTitle><VcdbVersionDate>2024-09-27"
+            "</VcdbVersionDate></Header><App id=\"1\"/><DigitalAsset><DigitalFileInformation AssetName=\"X\"/>"
+            "</DigitalAsset></ACES>",
+            "a.xml");
+    EXPECT_EQ(p.DocumentTitle(), "First");
+    EXPECT_EQ(p.DigitalAssets().size(), 1u);
+    // The second file has no header, not even a version: nothing of the first file may show.
+    LoadXml(p, dir, "<ACES><App id=\"2\"/></ACES>", "b.xml");
+    EXPECT_EQ(p.DocumentTitle(), "");
+    EXPECT_EQ(p.VcdbVersionDate(), "");
+    EXPECT_EQ(p.AcesVersion(), "");
+    EXPECT_TRUE(p.DigitalAssets().empty());
+    p.Clear();
+    EXPECT_THAT(p.HeaderValues(), ::testing::IsEmpty());
+}
+
 TEST(DataProvider, SortThenSortWithNoColumnsRestoresFileOrder) {
     TempDir dir;
     DataProvider p;
@@ -381,15 +401,19 @@ TEST(DataProvider, FingerprintIgnoresIdActionAndRefButNotOrder) {
     EXPECT_NE(p.GetRecord(0).Fingerprint(p.Pool()), p.GetRecord(2).Fingerprint(p.Pool()));
 }
 
-TEST(DataProvider, DemoFileLoadsCleanly) {
-    auto demo = test::SourceDir() / "demo" / "sample.xml";
-    if (!std::filesystem::exists(demo)) GTEST_SKIP() << "no demo file";
-    DataProvider p;
-    p.Load(demo.string());
-    EXPECT_GT(p.Count(), 20);
-    EXPECT_TRUE(p.Errors().empty()) << p.Errors()[0];
-    EXPECT_FALSE(p.HeaderBrand().empty());
-    EXPECT_FALSE(p.FooterValues().empty());
+TEST(DataProvider, DemoFilesLoadCleanly) {
+    for (const char* name : {"sample.xml", "sample-5.0.xml"}) {
+        SCOPED_TRACE(name);
+        auto demo = test::SourceDir() / "demo" / name;
+        if (!std::filesystem::exists(demo)) GTEST_SKIP() << "no demo file";
+        DataProvider p;
+        p.Load(demo.string());
+        EXPECT_GT(p.Count(), 20);
+        EXPECT_TRUE(p.Errors().empty()) << p.Errors()[0];
+        EXPECT_FALSE(p.HeaderBrand().empty());
+        EXPECT_FALSE(p.VcdbVersionDate().empty());
+        EXPECT_FALSE(p.FooterValues().empty());
+    }
 }
 
 }  // namespace

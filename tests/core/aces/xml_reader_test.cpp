@@ -67,6 +67,12 @@ TEST(XMLReader, ValuesBuiltFromAttributes) {
         {R"(<Part BrandAAIAID="BBBB"/>)", "Part ()"},
         {R"(<EngineBase id="abc"/>)", "EngineBase 0"},
         {R"(<EngineBase id="-3"/>)", "EngineBase -3"},
+        {R"(<EngineBase id=" 143"/>)", "EngineBase 143"},
+        {"<EngineBase id=\"\t17 \"/>", "EngineBase 17"},
+        {R"(<EngineBase id=" 1 2"/>)", "EngineBase 0"},
+        {R"(<EngineBase id="  "/>)", "EngineBase 0"},
+        {R"(<ProductionYears ProductionStart="2003" ProductionEnd="2006"/>)", "ProductionYears (2006-2003)"},
+        {R"(<ProductionYears ProductionStart="2010" ProductionEnd="2010"/>)", "ProductionYears (2010)"},
         {R"(<EngineBase/>)", "EngineBase 0"},
         {R"(<MfrLabel>  Pad   Set  </MfrLabel>)", "MfrLabel (Pad   Set)"},
         {R"(<Part>A &amp; B</Part>)", "Part (A & B)"},
@@ -189,6 +195,176 @@ TEST(XMLReader, MoreThan128ItemsFailsTheLoadNamingFileLineAndApp) {
     std::string brandXml = Aces("<App id=\"8\">\n" + items + "<Part BrandAAIAID=\"BXYZ\">P</Part>\n</App>");
     DataProvider q;
     EXPECT_THROW(LoadXml(q, dir, brandXml), DataProviderError);
+}
+
+// The same application written as each version of the standard writes it.
+struct VersionForm {
+    const char* version;
+    const char* app;
+};
+
+void PrintTo(const VersionForm& form, std::ostream* os) { *os << form.version; }
+
+class SameAppInEveryVersion : public ::testing::TestWithParam<VersionForm> {};
+
+TEST_P(SameAppInEveryVersion, GivesTheSameItems) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces(GetParam().app));
+    EXPECT_THAT(p.Errors(), ::testing::IsEmpty());
+    ASSERT_EQ(p.Count(), 1);
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)),
+                ElementsAre("App 4", "BaseVehicle 5909", "Qty (2)", "PartType 1896", "MfrLabel (Pads)",
+                            "BrandAAIAID (BXYZ)", "Part (ABC-1)", "AssetName (DIAG-1)", "AssetItemOrder (3)",
+                            "AssetItemRef (7)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XMLReader, SameAppInEveryVersion,
+    ::testing::Values(
+        VersionForm{"ACES_3_1", R"(<App action="A" id="4"><BaseVehicle id="5909"/><Qty>2</Qty><PartType id="1896"/>
+<MfrLabel>Pads</MfrLabel><Part BrandAAIAID="BXYZ">ABC-1</Part><AssetName>DIAG-1</AssetName>
+<AssetItemOrder>3</AssetItemOrder><AssetItemRef>7</AssetItemRef></App>)"},
+        VersionForm{"ACES_4_2", R"(<App action="A" id=" 4"><BaseVehicle id="5909 "/><Qty>2</Qty><PartType id="1896"/>
+<MfrLabel>Pads</MfrLabel><Part BrandAAIAID="BXYZ">ABC-1</Part><AssetName>DIAG-1</AssetName>
+<AssetItemOrder>3</AssetItemOrder><AssetItemRef>7</AssetItemRef></App>)"},
+        VersionForm{"ACES_5_0", R"(<App action="A" id="4"><BaseVehicle id="5909"/><Qty>2</Qty><PartTerminology id="1896"/>
+<MfrLabel lang="EN">Pads</MfrLabel><PartNumber BrandID="BXYZ">ABC-1</PartNumber>
+<DiagramAsset AssetName="DIAG-1" AssetItemOrder="3" AssetItemRef="7"/></App>)"}),
+    [](const ::testing::TestParamInfo<VersionForm>& info) { return std::string(info.param.version); });
+
+TEST(XMLReader, SubBrandsEquipmentAndBoreStrokeAreItems) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces(R"(<App id="1"><Mfr id="20"/><EquipmentModel id="300"/><VehicleType id="2191"/>
+<ProductionYears ProductionStart="2004" ProductionEnd="2009"/><EngineBoreStroke id="2"/>
+<Part BrandAAIAID="BXYZ" SubBrandAAIAID="SUBB">P-1</Part></App>
+<App id="2"><EquipmentBase id="5001"/><PartNumber BrandID="BXYZ" SubBrandID="SUBC">P-2</PartNumber></App>)"));
+    EXPECT_THAT(p.Errors(), ::testing::IsEmpty());
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)),
+                ElementsAre("App 1", "Mfr 20", "EquipmentModel 300", "VehicleType 2191", "ProductionYears (2009-2004)",
+                            "EngineBoreStroke 2", "BrandAAIAID (BXYZ)", "SubBrandAAIAID (SUBB)", "Part (P-1)"));
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(1)),
+                ElementsAre("App 2", "EquipmentBase 5001", "BrandAAIAID (BXYZ)", "SubBrandAAIAID (SUBC)", "Part (P-2)"));
+    EXPECT_FALSE(p.HasBaseVehicles());
+}
+
+TEST(XMLReader, NonDiagramAssetsFollowTheirSequence) {
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces(R"(<App id="1"><NonDiagramAssets>
+<NonDiagramAsset AssetName="C" AssetSequence="3"/><NonDiagramAsset AssetName="A" AssetSequence="1"/>
+<NonDiagramAsset AssetName="B1" AssetSequence="2"/><NonDiagramAsset AssetName="B2" AssetSequence="2"/>
+</NonDiagramAssets><PartNumber>P</PartNumber></App>)"));
+    EXPECT_THAT(p.Errors(), ::testing::IsEmpty());
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)),
+                ElementsAre("App 1", "NonDiagramAsset (A)", "NonDiagramAsset (B1)", "NonDiagramAsset (B2)",
+                            "NonDiagramAsset (C)", "Part (P)"));
+}
+
+TEST(XMLReader, HeaderOfEachVersion) {
+    struct Case {
+        const char* name;
+        const char* header;
+        std::vector<std::string> lines;
+        const char* brand;
+        const char* vcdbDate;
+    } cases[] = {
+        {"4.2",
+         "<Header><BrandAAIAID>BBKX</BrandAAIAID><SubBrandAAIAID>BSUB</SubBrandAAIAID>"
+         "<ApprovedFor><Country>US</Country></ApprovedFor>"
+         "<PartsApprovedFor><Country>US</Country><Country>CA</Country></PartsApprovedFor>"
+         "<RegionFor><Country>MX</Country></RegionFor><SubmissionType>FULL</SubmissionType>"
+         "<VcdbVersionDate>2024-09-27</VcdbVersionDate></Header>",
+         {"ACES Version=4.2", "BrandAAIAID=BBKX", "SubBrandAAIAID=BSUB", "ApprovedFor/Country=US",
+          "PartsApprovedFor/Country=US", "PartsApprovedFor/Country=CA", "RegionFor/Country=MX",
+          "SubmissionType=FULL", "VcdbVersionDate=2024-09-27"},
+         "BBKX", "2024-09-27"},
+        {"5.0",
+         "<Header><BrandID>BBKX</BrandID><SubBrandID>BSUB</SubBrandID>"
+         "<VCdbPublicationDate>2026-03-26</VCdbPublicationDate><QdbPublicationDate>2026-03-20</QdbPublicationDate>"
+         "<PCdbPublicationDate>2026-03-21</PCdbPublicationDate></Header>",
+         {"ACES Version=4.2", "BrandID=BBKX", "SubBrandID=BSUB", "VCdbPublicationDate=2026-03-26",
+          "QdbPublicationDate=2026-03-20", "PCdbPublicationDate=2026-03-21"},
+         "BBKX", "2026-03-26"},
+        {"5.0 spelt otherwise",
+         "<Header><VcdbPublicationDate>2026-04-30</VcdbPublicationDate><pcdbpublicationdate>2026-04-01"
+         "</pcdbpublicationdate></Header>",
+         {"ACES Version=4.2", "VcdbPublicationDate=2026-04-30", "pcdbpublicationdate=2026-04-01"}, "", "2026-04-30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        DataProvider p;
+        LoadXml(p, dir, Aces("<App id=\"1\"/>", c.header));
+        EXPECT_THAT(p.Errors(), ::testing::IsEmpty());
+        EXPECT_EQ(p.HeaderValues(), c.lines);
+        EXPECT_EQ(p.HeaderBrand(), c.brand);
+        EXPECT_EQ(p.VcdbVersionDate(), c.vcdbDate);
+        // The countries of the header never reach a record.
+        EXPECT_THAT(DescribeItems(p, p.GetRecord(0)), ElementsAre("App 1"));
+    }
+}
+
+TEST(XMLReader, DigitalAssetSectionOfEachVersion) {
+    std::string countries;
+    for (int i = 0; i < 200; ++i) countries += "<Country>US</Country>";
+    const std::string v42 = R"(<App id="1"><Qty>1</Qty></App><Asset id="1"><AssetName>A1</AssetName></Asset>
+<DigitalAsset><DigitalFileInformation AssetName="A1" action="A" LanguageCode="EN">
+<FileName>a1.jpg</FileName><AssetDetailType>PHO</AssetDetailType><FileType>JPG</FileType>
+<Representation>A</Representation><FileSize>1024</FileSize><Resolution>300</Resolution>
+<ColorMode>RGB</ColorMode><Background>WHI</Background><OrientationView>FRO</OrientationView>
+<AssetDimensions UOM="IN"><AssetHeight>4</AssetHeight><AssetWidth>6</AssetWidth></AssetDimensions>
+<AssetDescription>Front view</AssetDescription><FilePath>/img</FilePath><URI>http://example.com/a1.jpg</URI>
+<FileDateModified>2024-01-02</FileDateModified><EffectiveDate>2024-01-03</EffectiveDate>
+<ExpirationDate>2030-01-01</ExpirationDate>)" +
+                            countries + R"(</DigitalFileInformation>
+<DigitalFileInformation AssetName="A2"><FileName>a2.pdf</FileName></DigitalFileInformation></DigitalAsset>
+<Footer><RecordCount>2</RecordCount></Footer>)";
+    const std::string v50 = R"(<App id="1"><Qty>1</Qty></App><Asset id="1"><AssetName>A1</AssetName></Asset>
+<DigitalAsset><DigitalFileInformation AssetName="A1" action="A" LanguageCode="EN">
+<FileName>a1.jpg</FileName><AssetDetailType>PHO</AssetDetailType><FileType>JPG</FileType>
+<Representation>A</Representation><FileSize>1024</FileSize><Resolution>300</Resolution>
+<ColorMode>RGB</ColorMode><Background>WHI</Background><OrientationView>FRO</OrientationView>
+<AssetDimensions UOM="IN"><AssetHeight>4</AssetHeight><AssetWidth>6</AssetWidth></AssetDimensions>
+<AssetDescriptions><Description action="A" DescriptionCode="DES" LanguageCode="EN">Front view</Description>
+</AssetDescriptions><FilePath>/img</FilePath><URI>http://example.com/a1.jpg</URI>
+<FileDateModified>2024-01-02</FileDateModified><EffectiveDate>2024-01-03</EffectiveDate>
+<ExpirationDate>2030-01-01</ExpirationDate>)" +
+                            countries + R"(</DigitalFileInformation>
+<DigitalFileInformation AssetName="A2"><FileName>a2.pdf</FileName></DigitalFileInformation></DigitalAsset>
+<Footer><RecordCount>2</RecordCount></Footer>)";
+    for (const std::string& body : {v42, v50}) {
+        TempDir dir;
+        DataProvider p;
+        LoadXml(p, dir, Aces(body));
+        EXPECT_THAT(p.Errors(), ::testing::IsEmpty());
+        ASSERT_EQ(p.Count(), 2);
+        EXPECT_THAT(DescribeItems(p, p.GetRecord(1)), ElementsAre("Asset 1", "AssetName (A1)"));
+        EXPECT_THAT(p.FooterValues(), ElementsAre("RecordCount=2"));
+        ASSERT_EQ(p.DigitalAssets().size(), 2u);
+        const DigitalFileInfo& a = p.DigitalAssets()[0];
+        std::vector<std::string> fields(a.Fields.begin(), a.Fields.end());
+        fields.back() = fields.back().substr(0, 6);
+        EXPECT_THAT(fields, ElementsAre("A1", "A", "EN", "a1.jpg", "PHO", "JPG", "A", "1024", "300", "RGB", "WHI",
+                                        "FRO", "4", "6", "IN", "Front view", "/img", "http://example.com/a1.jpg",
+                                        "2024-01-02", "2024-01-03", "2030-01-01", "US; US"));
+        EXPECT_EQ(a[DigitalFileInfo::Country].size(), 200 * 4 - 2u);
+        EXPECT_EQ(p.DigitalAssets()[1][DigitalFileInfo::AssetName], "A2");
+        EXPECT_EQ(p.DigitalAssets()[1][DigitalFileInfo::FileName], "a2.pdf");
+    }
+}
+
+TEST(XMLReader, ItemsOutsideAnyRecordNeverReachTheLastOne) {
+    std::string strays;
+    for (int i = 0; i < 200; ++i) strays += "<Qty>9</Qty>";
+    TempDir dir;
+    DataProvider p;
+    LoadXml(p, dir, Aces("<App id=\"1\"><Qty>1</Qty></App>" + strays + "<App id=\"2\"/>" + strays));
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(0)), ElementsAre("App 1", "Qty (1)"));
+    EXPECT_THAT(DescribeItems(p, p.GetRecord(1)), ElementsAre("App 2"));
 }
 
 }  // namespace

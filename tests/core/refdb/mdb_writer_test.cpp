@@ -131,6 +131,9 @@ Layout VCdbLayout(bool modern) {
         {"Valves", {"ValvesID", "ValvesPerEngine"}},
         {"WheelBase", {"WheelBaseID", "WheelBase", "WheelBaseMetric"}},
         {"Version", {modern ? "PublicationDate" : "VersionDate"}},
+        {"EquipmentBase", {"EquipmentBaseID", "EquipmentModelID", "MfrID", "VehicleTypeID"}},
+        {"EquipmentModel", {"EquipmentModelID", "EquipmentModelName"}},
+        {"EngineBoreStroke", {"EngineBoreStrokeID", "EngBoreIn", "EngBoreMetric", "EngStrokeIn", "EngStrokeMetric"}},
     };
     for (const char* x :
          {"Aspiration", "BrakeABS", "BrakeSystem", "BrakeType", "CylinderHeadType", "DriveType", "FuelType",

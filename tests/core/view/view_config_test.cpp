@@ -15,8 +15,8 @@ TEST(ViewConfig, LayoutsOfTheThreeModes) {
         int col6;
         const char* heading6;
     } cases[] = {
-        {0, 21, "App", "Ref", 1, 6, "Engine"},
-        {1, 64, "App", "Ref", 1, 0, "Liter"},
+        {0, 23, "App", "Ref", 1, 6, "Engine"},
+        {1, 70, "App", "Ref", 1, 0, "Liter"},
         {2, 17, "Make", "Action", 0, 4, "BodyType"},
     };
     for (const auto& c : cases) {
@@ -38,8 +38,8 @@ TEST(ViewConfig, LayoutsOfTheThreeModes) {
 TEST(ViewConfig, FullHeadingLists) {
     std::vector<std::string> standard = {"App", "Make", "Years", "Model", "SubModel", "Engine", "Attributes",
                                          "Qualifiers", "Notes", "Part Type", "Position", "Per Car", "Brand",
-                                         "Part Number", "Mfr Label", "Order", "Asset Name", "Asset Order",
-                                         "Asset Ref", "Action", "Ref"};
+                                         "Sub Brand", "Part Number", "Mfr Label", "Order", "Asset Name",
+                                         "Asset Order", "Asset Ref", "Other Assets", "Action", "Ref"};
     EXPECT_EQ(ViewConfig(0).ColumnNames(), standard);
     std::vector<std::string> report = {"Make", "Years", "Model", "Engine", "SubModel", "BodyType",
                                        "Region", "Attributes", "Notes", "Part Type", "Position", "Per Car",
@@ -52,8 +52,11 @@ TEST(ViewConfig, FullHeadingLists) {
         ElementKind code;
     } cols[] = {{6, "Liter", 92},          {10, "Cyl", 96},        {11, "Aspiration", 4},
                 {36, "Region", 64},        {40, "TransControlType", 80}, {43, "TransSpeeds", 83},
-                {50, "WheelBase", 88},     {51, "Qualifiers", 73}, {57, "Part Number", 53},
-                {63, "Action", 90}};
+                {50, "WheelBase", 88},     {51, "EngineBoreStroke", ek::EngineBoreStroke},
+                {52, "Mfr", ek::Mfr},      {53, "EquipmentModel", ek::EquipmentModel},
+                {54, "ProductionYears", ek::ProductionYears}, {55, "Qualifiers", 73},
+                {60, "Brand", 16},         {61, "Sub Brand", ek::SubBrandAAIAID}, {62, "Part Number", 53},
+                {68, "Other Assets", ek::NonDiagramAsset}, {69, "Action", 90}};
     for (const auto& c : cols) {
         EXPECT_EQ(separate.GetColumnName(c.col), c.name);
         EXPECT_EQ(separate.ColumnOfElement(c.code), c.col) << c.name;
@@ -87,6 +90,15 @@ TEST(ViewConfig, AttributeWordsAndSplitKinds) {
         {0, 18, 0, 0, "", ""},  // Country is never shown
         {1, 65, 0, 0, "", ""},  // nor RestraintType
         {0, 9, 0, 0, "", ""},
+        // Equipment applications fill the vehicle columns, except in the separate layout.
+        {0, ek::Mfr, 2, 0, "", ""},
+        {0, ek::ProductionYears, 3, 0, "", ""},
+        {0, ek::EquipmentModel, 4, 0, "", ""},
+        {2, ek::Mfr, 1, 0, "", ""},
+        {2, ek::EquipmentModel, 3, 0, "", ""},
+        {1, ek::Mfr, 52, 0, "", ""},
+        {0, ek::EngineBoreStroke, 7, 2, "Bore x Stroke ", ""},
+        {2, ek::SubBrandAAIAID, 0, 0, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.code));
@@ -114,7 +126,10 @@ TEST(ViewConfig, ColumnSets) {
         {0, ek::EngineBlock, Set({6})},       {1, ek::EngineBlock, Set({6, 7, 8, 9, 10})},
         {1, ek::TransmissionBase, Set({40, 43, 44})}, {0, ek::TransmissionBase, Set({7})},
         {2, ek::BaseVehicle, Set({1, 2, 3})}, {0, ek::Country, Set({0})},
-        {2, ek::App, Set({0})},               {0, ek::Part, Set({14})},
+        {2, ek::App, Set({0})},               {0, ek::Part, Set({15})},
+        {0, ek::Asset, Set({1})},             {1, ek::Asset, Set({1})},
+        {2, ek::Asset, Set({0})},             {0, ek::EquipmentBase, Set({2, 4, 7})},
+        {1, ek::EquipmentBase, Set({49, 52, 53})}, {2, ek::EquipmentBase, Set({1, 3, 8})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.code));
@@ -132,7 +147,7 @@ TEST(ViewConfig, UnknownModeKeepsTheLayoutAndRebuildsAreClean) {
         EXPECT_STREQ(e.what(), "Unknown View Mode Selected");
     }
     EXPECT_EQ(v.ViewMode(), 1);
-    EXPECT_EQ(v.ColumnCount(), 64);
+    EXPECT_EQ(v.ColumnCount(), 70);
 
     v.SetViewMode(0);
     v.SetViewMode(1);

@@ -108,6 +108,68 @@ TEST_F(ViewTest, SeparateColumnsShowValuesWithoutWords) {
     EXPECT_EQ(controller->GetAppCellText(provider.GetRecord(1), Col("Engine")), "1.8L 1794cc L4");
 }
 
+TEST_F(ViewTest, AnAssetRowShowsItsIdInTheAppColumn) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Load(R"(<App id="3"/><Asset id="12"><AssetName>A</AssetName></Asset>)", "", mode);
+        EXPECT_EQ(Cell(1, "App"), "12");
+        EXPECT_EQ(controller->GetAppCellText(provider.GetRecord(1), Col("App")), "12");
+        EXPECT_TRUE(controller->ColumnHasData(Col("App")));
+    }
+}
+
+TEST_F(ViewTest, EquipmentApplicationsFillTheVehicleColumns) {
+    const std::string apps = R"(<App id="1"><EquipmentBase id="5001"/><ProductionYears ProductionStart="2004" ProductionEnd="2009"/>
+<Part>P-1</Part></App>
+<App id="2"><Mfr id="21"/><EquipmentModel id="301"/><VehicleType id="2195"/>
+<ProductionYears ProductionStart="2012" ProductionEnd="2012"/><Part>P-2</Part></App>
+<App id="3"><EquipmentBase id="777"/></App>)";
+    Load(apps);
+    std::vector<std::vector<std::string>> standard = {{"Kubota", "2009-2004", "L3901", "Tractor"},
+                                                      {"John Deere", "2012", "X350", "Lawn Mower"},
+                                                      {"<777>", "", "<777>", ""}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ((std::vector<std::string>{Cell(row, "Make"), Cell(row, "Years"), Cell(row, "Model"),
+                                            Cell(row, "Attributes")}),
+                  standard[row]);
+        // Each column built alone reads the same.
+        for (const char* heading : {"Make", "Years", "Model", "Attributes"})
+            EXPECT_EQ(controller->GetAppCellText(provider.GetRecord(row), Col(heading)), Cell(row, heading));
+    }
+    controller->SetViewMode(1);
+    EXPECT_EQ(Cell(0, "Make"), "");
+    EXPECT_EQ(Cell(0, "Mfr"), "Kubota");
+    EXPECT_EQ(Cell(0, "EquipmentModel"), "L3901");
+    EXPECT_EQ(Cell(0, "VehicleType"), "Tractor");
+    EXPECT_EQ(Cell(0, "ProductionYears"), "2009-2004");
+    EXPECT_EQ(Cell(1, "Mfr"), "John Deere");
+    EXPECT_EQ(controller->GetAppCellText(provider.GetRecord(0), Col("EquipmentModel")), "L3901");
+    controller->SetViewMode(2);
+    EXPECT_EQ(Cell(0, "Make"), "Kubota");
+    EXPECT_EQ(Cell(0, "Years"), "2009-2004");
+}
+
+TEST_F(ViewTest, BoreStrokeSubBrandAndOtherAssets) {
+    Load(R"(<App id="1"><EngineBoreStroke id="1"/><PartNumber BrandID="BOWN" SubBrandID="SB1">P</PartNumber>
+<MfrLabel lang="EN">Pads</MfrLabel><MfrLabel lang="FR">Plaquettes</MfrLabel>
+<NonDiagramAssets><NonDiagramAsset AssetName="PHOTO-2" AssetSequence="2"/>
+<NonDiagramAsset AssetName="PHOTO-1" AssetSequence="1"/></NonDiagramAssets></App>
+<App id="2"><EngineBoreStroke id="2"/><EngineBoreStroke id="404"/><Part BrandAAIAID="BOWN" SubBrandAAIAID="SB2">Q</Part></App>)",
+         "<BrandAAIAID>BHDR</BrandAAIAID>");
+    EXPECT_EQ(Cell(0, "Attributes"), "Bore x Stroke 3.55 x 4.17 in (90.2 x 105.8 mm)");
+    EXPECT_EQ(Cell(1, "Attributes"), "Bore x Stroke 3.50 x ? in (88.9 x ? mm); Bore x Stroke <404>");
+    EXPECT_EQ(Cell(0, "Brand"), "BOWN");
+    EXPECT_EQ(Cell(0, "Sub Brand"), "SB1");
+    EXPECT_EQ(Cell(1, "Sub Brand"), "SB2");
+    EXPECT_EQ(Cell(0, "Part Number"), "P");
+    EXPECT_EQ(Cell(0, "Mfr Label"), "Pads; Plaquettes");
+    EXPECT_EQ(Cell(0, "Other Assets"), "PHOTO-1; PHOTO-2");
+    controller->SetViewMode(1);
+    EXPECT_EQ(Cell(0, "EngineBoreStroke"), "3.55 x 4.17 in (90.2 x 105.8 mm)");
+    EXPECT_EQ(Cell(0, "Other Assets"), "PHOTO-1; PHOTO-2");
+}
+
 TEST_F(ViewTest, HeaderBrandUnlessThePartHasOne) {
     Load(R"(<App id="1"><Part>A</Part></App><App id="2"><Part BrandAAIAID="BOWN">B</Part></App>)",
          "<BrandAAIAID>BHDR</BrandAAIAID>");
