@@ -18,6 +18,7 @@
 #include <sys/sysinfo.h>
 #endif
 
+#include "core/aces/digital_asset.h"
 #include "core/aces/string_pool.h"
 #include "core/util/system_util.h"
 #include "icons.h"
@@ -78,6 +79,53 @@ void HeadersDialog::AddFooters(const std::vector<std::string>& lines) {
 void HeadersDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     lstView_->setCurrentItem(nullptr);
+}
+
+// ---- Digital assets
+
+DigitalAssetsDialog::DigitalAssetsDialog(QWidget* parent)
+    : QDialog(parent), lstAssets_(new QTableWidget(0, DigitalFileInfo::FieldCount, this)) {
+    setObjectName(QStringLiteral("frmDigitalAssets"));
+    setWindowTitle(QStringLiteral("Digital Assets"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    resize(760, 380);
+    setMinimumSize(300, 200);
+    setSizeGripEnabled(true);
+
+    lstAssets_->setObjectName(QStringLiteral("lstAssets"));
+    QStringList headings;
+    for (std::string_view heading : kDigitalFileInfoHeadings) headings << ToQ(std::string(heading));
+    lstAssets_->setHorizontalHeaderLabels(headings);
+    lstAssets_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lstAssets_->verticalHeader()->hide();
+    lstAssets_->verticalHeader()->setDefaultSectionSize(lstAssets_->fontMetrics().height() + 6);
+    lstAssets_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstAssets_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstAssets_->setAlternatingRowColors(true);
+    lstAssets_->setWordWrap(false);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lstAssets_);
+    layout->addWidget(buttons);
+}
+
+void DigitalAssetsDialog::SetAssets(const std::vector<DigitalFileInfo>& assets) {
+    lstAssets_->setRowCount(static_cast<int>(assets.size()));
+    for (int row = 0; row < lstAssets_->rowCount(); ++row) {
+        const DigitalFileInfo& asset = assets[static_cast<std::size_t>(row)];
+        for (int col = 0; col < DigitalFileInfo::FieldCount; ++col) {
+            auto* item = new QTableWidgetItem(ToQ(asset.Fields[static_cast<std::size_t>(col)]));
+            item->setToolTip(item->text());
+            lstAssets_->setItem(row, col, item);
+        }
+    }
+    lstAssets_->resizeColumnsToContents();
+    // A long path or address must not push every other column out of sight.
+    for (int col = 0; col < DigitalFileInfo::FieldCount; ++col)
+        if (lstAssets_->columnWidth(col) > 300) lstAssets_->setColumnWidth(col, 300);
 }
 
 // ---- Errors

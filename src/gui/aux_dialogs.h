@@ -12,6 +12,7 @@ class QTableWidget;
 
 namespace orrindale {
 class StringPool;
+struct DigitalFileInfo;
 }
 
 namespace orrindale::gui {
@@ -33,6 +34,20 @@ class HeadersDialog : public QDialog {
   private:
     void AddLine(const std::string& line);
     QTableWidget* lstView_;
+};
+
+// The file informations of the loaded file's digital asset section: one row each, one column
+// per field.
+class DigitalAssetsDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit DigitalAssetsDialog(QWidget* parent = nullptr);
+    void SetAssets(const std::vector<DigitalFileInfo>& assets);
+    QTableWidget* List() const { return lstAssets_; }
+
+  private:
+    QTableWidget* lstAssets_;
 };
 
 // The error lines of the last load.

@@ -268,6 +268,8 @@ void MainWindow::CreateActions() {
         {"alGoToLine", "Go To &Line...", "Go To Line Number", &MainWindow::alGoToLineExecute},
         {"alFind", "&Find", "", &MainWindow::alFindExecute},
         {"alShowHeaders", "Headers...", "Show Header Information", &MainWindow::alShowHeadersExecute},
+        {"alShowDigitalAssets", "Digital Assets...", "Show the files of the digital asset section",
+         &MainWindow::alShowDigitalAssetsExecute},
         {"alDefineSort", "&Sort...", "Sort rows by selected columns", &MainWindow::alDefineSortExecute},
         {"alAddFilter", "&Add a Filter...", "Add a filtered column", &MainWindow::alAddFilterExecute},
         {"alFilter", "Filter", "Filter Applications", &MainWindow::alFilterExecute},
@@ -338,7 +340,7 @@ void MainWindow::CreateMenus() {
     view->setObjectName(QStringLiteral("mnuView"));
     add(view,
         {"alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "-", "alShowDetails", "alShowHeaders",
-         "-", "alFind", "alGoToLine", "-", "alFilter", "alAddFilter", "-", "alDefineSort"});
+         "alShowDigitalAssets", "-", "alFind", "alGoToLine", "-", "alFilter", "alAddFilter", "-", "alDefineSort"});
     QMenu* reports = bar->addMenu(QStringLiteral("Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     add(reports, {"alPartUsageReport", "alPivotReport"});
@@ -582,6 +584,7 @@ void MainWindow::UpdateActions() {
           "alGoToLine", "alFind", "alDefineSort", "alPartUsageReport", "alPivotReport"})
         enable(name, rows);
     enable("alShowHeaders", !loading_ && !provider_->HeaderValues().empty());
+    enable("alShowDigitalAssets", !loading_ && !provider_->DigitalAssets().empty());
     enable("alAddFilter", rows && filterOn_);
     enable("alFilter", !loading_ && (rows || filterOn_));
     cancelShortcut_->setEnabled(loading_);
@@ -665,6 +668,13 @@ void MainWindow::alShowHeadersExecute() {
     headers.SetHeaders(provider_->HeaderValues());
     headers.AddFooters(provider_->FooterValues());
     headers.exec();
+}
+
+void MainWindow::alShowDigitalAssetsExecute() {
+    if (loading_ || provider_->DigitalAssets().empty()) return;
+    DigitalAssetsDialog assets(this);
+    assets.SetAssets(provider_->DigitalAssets());
+    assets.exec();
 }
 
 void MainWindow::ShowErrors() {

@@ -123,6 +123,7 @@ class MainWindow : public QMainWindow {
     void alGoToLineExecute();
     void alFindExecute();
     void alShowHeadersExecute();
+    void alShowDigitalAssetsExecute();
     void alDefineSortExecute();
     void alFilterExecute();
     void alAddFilterExecute();

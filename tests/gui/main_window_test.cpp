@@ -4,12 +4,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QUrl>
 #include <fstream>
 
 #include "core/refdb/data_mod_main.h"
 #include "core/settings/app_settings_class.h"
+#include "core/view/view_controller.h"
+#include "aux_dialogs.h"
 #include "grid_model.h"
 #include "grid_view.h"
 #include "gui_test_support.h"
@@ -54,6 +57,7 @@ TEST_F(MainWindowTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
         {"alGoToLine", "Go To &Line...", "Ctrl+L", "Go To Line Number"},
         {"alFind", "&Find", "Ctrl+F", ""},
         {"alShowHeaders", "Headers...", "", "Show Header Information"},
+        {"alShowDigitalAssets", "Digital Assets...", "", "Show the files of the digital asset section"},
         {"alDefineSort", "&Sort...", "Ctrl+S", "Sort rows by selected columns"},
         {"alAddFilter", "&Add a Filter...", "", "Add a filtered column"},
         {"alFilter", "Filter", "", "Filter Applications"},
@@ -294,6 +298,44 @@ TEST_F(MainWindowTest, AnUnusableSettingsFileIsReportedOnceAtStartUp) {
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains("Orrindale.json"))
         << dialogs.messages[0].text.toStdString();
+}
+
+TEST_F(MainWindowTest, DigitalAssetsWindowListsTheFileInformations) {
+    Open();
+    ASSERT_TRUE(Load(orrindale::test::SourceDir() / "demo" / "sample-equipment.xml"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(Enabled("alShowDigitalAssets"));
+    int modals = WithModal([&] { Trigger("alShowDigitalAssets"); }, {[&](QWidget* modal) {
+                               auto* assets = qobject_cast<DigitalAssetsDialog*>(modal);
+                               ASSERT_NE(assets, nullptr);
+                               EXPECT_EQ(assets->windowTitle().toStdString(), "Digital Assets");
+                               QTableWidget* list = assets->List();
+                               ASSERT_EQ(list->rowCount(), 2);
+                               ASSERT_EQ(list->columnCount(), 22);
+                               auto cell = [&](int row, const char* heading) {
+                                   for (int c = 0; c < list->columnCount(); ++c)
+                                       if (list->horizontalHeaderItem(c)->text() == heading)
+                                           return list->item(row, c)->text().toStdString();
+                                   ADD_FAILURE() << heading;
+                                   return std::string();
+                               };
+                               EXPECT_EQ(cell(0, "AssetName"), "KUBOTA-OIL");
+                               EXPECT_EQ(cell(0, "FileName"), "kubota-oil.jpg");
+                               EXPECT_EQ(cell(0, "UOM"), "PX");
+                               EXPECT_EQ(cell(0, "Country"), "US; CA");
+                               EXPECT_EQ(cell(1, "FileType"), "PDF");
+                               EXPECT_EQ(cell(1, "Country"), "");
+                               assets->accept();
+                           }});
+    EXPECT_EQ(modals, 1);
+    // Equipment applications show their maker, model and years; the asset row its id.
+    EXPECT_EQ(window->Controller().GetCellText(0, 2), "Kubota");
+    EXPECT_EQ(window->Controller().GetCellText(0, 4), "L3901");
+    EXPECT_EQ(window->Controller().GetCellText(5, 1), "1");
+
+    // A file without digital assets leaves the command disabled.
+    ASSERT_TRUE(Load(SampleXml()));
+    EXPECT_FALSE(Enabled("alShowDigitalAssets"));
 }
 
 }  // namespace
