@@ -48,15 +48,6 @@ int IntegerOf(const AccessTable& table, std::size_t row, std::string_view column
     return static_cast<int>(table.Integer(row, table.ColumnNamed(column, position)).value_or(0));
 }
 
-// A column found by its published name; where a file names it otherwise, the column at its
-// published position.
-std::size_t ColumnNamed(const AccessTable& table, std::string_view name, std::size_t position) {
-    int col = table.ColumnIndex(name);
-    if (col >= 0) return static_cast<std::size_t>(col);
-    if (position < table.Columns().size()) return position;
-    return table.RequireColumn(name);  // names the table and the column in its error
-}
-
 VersionDate ReadVersionDate(AccessDatabase& db) {
     // Files published from 2026 on name the column PublicationDate.
     if (!db.HasTable("Version")) return std::nullopt;
@@ -331,19 +322,6 @@ const LookupGeneric& DataModMain::LookupPosition(int id) {
     return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::Position, id, std::move(value)));
 }
 
-std::string DataModMain::LookupNameIn(ElementKind code, const char* tableName, const char* nameColumn, int id) {
-    if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(code, id))) return cached->GetText();
-    auto value = std::make_unique<::orrindale::LookupGeneric>(id);
-    if (VCdb().HasTable(tableName)) {
-        const AccessTable& table = VCdb().Table(tableName);
-        if (auto row = table.FindRow(ColumnNamed(table, std::string(tableName) + "ID", 0), id)) {
-            value->SetFound(true);
-            value->SetName(table.Text(*row, ColumnNamed(table, nameColumn, 1)));
-        }
-    }
-    return AddToCache(code, id, std::move(value))->GetText();
-}
-
 const LookupEquipmentBase& DataModMain::LookupEquipmentBase(int id) {
     auto* value = LookupCast<::orrindale::LookupEquipmentBase>(GetCached(ek::EquipmentBase, id));
     if (!value) {
@@ -351,26 +329,22 @@ const LookupEquipmentBase& DataModMain::LookupEquipmentBase(int id) {
         // Older VCdb files have no equipment tables: their identifiers show as missing.
         if (VCdb().HasTable("EquipmentBase")) {
             const AccessTable& table = VCdb().Table("EquipmentBase");
-            if (auto row = table.FindRow(ColumnNamed(table, "EquipmentBaseID", 0), id)) {
-                auto integer = [&](const char* name, std::size_t position) {
-                    return static_cast<int>(table.Integer(*row, ColumnNamed(table, name, position)).value_or(0));
-                };
+            if (auto row = FindRow(table, "EquipmentBaseID", id)) {
                 fresh->SetFound(true);
-                fresh->SetEquipmentModelID(integer("EquipmentModelID", 1));
-                fresh->SetMfrID(integer("MfrID", 2));
-                fresh->SetVehicleTypeID(integer("VehicleTypeID", 3));
+                fresh->SetEquipmentModelID(IntegerOf(table, *row, "EquipmentModelID", 1));
+                fresh->SetMfrID(IntegerOf(table, *row, "MfrID", 2));
+                fresh->SetVehicleTypeID(IntegerOf(table, *row, "VehicleTypeID", 3));
             }
         }
         value = static_cast<::orrindale::LookupEquipmentBase*>(AddToCache(ek::EquipmentBase, id, std::move(fresh)));
     }
     if (value->Found()) {
         // The names are refreshed on every call, so a changed missing-value format shows at once.
-        std::string mfr = LookupNameIn(ek::Mfr, "Mfr", "MfrName", value->MfrID());
+        std::string mfr = LookupGeneric(ek::Mfr, value->MfrID(), 1).GetText();
         if (mfr != value->MfrName()) value->SetMfrName(std::move(mfr));
-        std::string model =
-            LookupNameIn(ek::EquipmentModel, "EquipmentModel", "EquipmentModelName", value->EquipmentModelID());
+        std::string model = LookupGeneric(ek::EquipmentModel, value->EquipmentModelID(), 1).GetText();
         if (model != value->EquipmentModelName()) value->SetEquipmentModelName(std::move(model));
-        std::string type = LookupNameIn(ek::VehicleType, "VehicleType", "VehicleTypeName", value->VehicleTypeID());
+        std::string type = LookupGeneric(ek::VehicleType, value->VehicleTypeID(), 1).GetText();
         if (type != value->VehicleTypeName()) value->SetVehicleTypeName(std::move(type));
     } else {
         // Not found: its maker and model show its own identifier as missing, like a base vehicle's year.
@@ -388,12 +362,12 @@ const LookupBoreStroke& DataModMain::LookupEngineBoreStroke(int id) {
     auto value = std::make_unique<LookupBoreStroke>(id);
     if (VCdb().HasTable("EngineBoreStroke")) {
         const AccessTable& table = VCdb().Table("EngineBoreStroke");
-        if (auto row = table.FindRow(ColumnNamed(table, "EngineBoreStrokeID", 0), id)) {
+        if (auto row = FindRow(table, "EngineBoreStrokeID", id)) {
             value->SetFound(true);
-            value->SetBoreIn(table.Text(*row, ColumnNamed(table, "EngBoreIn", 1)));
-            value->SetBoreMetric(table.Text(*row, ColumnNamed(table, "EngBoreMetric", 2)));
-            value->SetStrokeIn(table.Text(*row, ColumnNamed(table, "EngStrokeIn", 3)));
-            value->SetStrokeMetric(table.Text(*row, ColumnNamed(table, "EngStrokeMetric", 4)));
+            value->SetBoreIn(TextOf(table, *row, "EngBoreIn", 1));
+            value->SetBoreMetric(TextOf(table, *row, "EngBoreMetric", 2));
+            value->SetStrokeIn(TextOf(table, *row, "EngStrokeIn", 3));
+            value->SetStrokeMetric(TextOf(table, *row, "EngStrokeMetric", 4));
         }
     }
     return static_cast<const LookupBoreStroke&>(*AddToCache(ek::EngineBoreStroke, id, std::move(value)));

@@ -106,8 +106,6 @@ private:
     void AddTransferCaseNames();
     void ClearCaches();
     const LookupEngine& LookupEngineIn(ElementKind code, const char* table, int id);
-    // The name column of a row of a name table, found by its published name.
-    std::string LookupNameIn(ElementKind code, const char* table, const char* nameColumn, int id);
     AccessDatabase& VCdb();
     AccessDatabase& PCdb();
 

@@ -155,7 +155,10 @@ TEST(DataModMainLayouts, LookupsFindTheirColumnsByName) {
         db.OpenVCdb(Fixture(vcdb));
         db.OpenPCdb(Fixture(pcdb));
         const LookupBaseVehicle& b = db.LookupBaseVehicle(1004);
+        const LookupEquipmentBase& e = db.LookupEquipmentBase(5001);
         return std::vector<std::string>{
+            e.MfrName() + " " + e.EquipmentModelName() + " " + e.VehicleTypeName(),
+            db.LookupEngineBoreStroke(1).GetText(),
             db.LookupGeneric(ek::Region, 4, 3).GetText(),    db.LookupGeneric(ek::Make, 5, 1).GetText(),
             db.LookupGeneric(ek::Model, 7, 1).GetText(),     db.LookupGeneric(28, 2, 1).GetText(),  // EngineMfr
             db.LookupGeneric(87, 6, 1).GetText(), db.LookupGeneric(88, 2, 1).GetText(),
@@ -164,8 +167,10 @@ TEST(DataModMainLayouts, LookupsFindTheirColumnsByName) {
             db.LookupPartType(1684).GetText(),               db.LookupPosition(104).GetText()};
     };
     std::vector<std::string> older = texts("vcdb", "pcdb");
-    EXPECT_EQ(older[0], "Washington");
-    EXPECT_EQ(older[7], "2005 Toyota Camry");
+    EXPECT_EQ(older[0], "Kubota L3901 Tractor");
+    EXPECT_EQ(older[1], "3.55 x 4.17 in (90.2 x 105.8 mm)");
+    EXPECT_EQ(older[2], "Washington");
+    EXPECT_EQ(older[9], "2005 Toyota Camry");
     EXPECT_EQ(texts("vcdb2026", "pcdb2026"), older);
 }
 

@@ -146,7 +146,7 @@ Layout VCdbLayout(bool modern) {
             l[x] = {std::string(x) + "ID", std::string(x) + "Name"};
     if (modern) {
         // Name tables may end in a CultureID; Region has no ParentID; Version names its release.
-        for (const char* x : {"Make", "Model", "Mfr", "FuelType", "VehicleType", "WheelBase"})
+        for (const char* x : {"Make", "Model", "Mfr", "FuelType", "VehicleType", "WheelBase", "EquipmentModel"})
             l[x].push_back("CultureID");
         l["Region"] = {"RegionID", "RegionAbbr", "RegionName", "CultureID"};
         l["Version"] = {"DatabaseName", "Version", "PublicationDate"};
