@@ -185,6 +185,8 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
             .string();
     const std::string pipe = (d / "pipe.xml").string();
     ::mkfifo(pipe.c_str(), 0600);
+    const std::string pipeDatabase = (d / "pipe.mdb").string();
+    ::mkfifo(pipeDatabase.c_str(), 0600);
     const std::string pipeDefinition = (d / "pipe.pdef").string();
     ::mkfifo(pipeDefinition.c_str(), 0600);
     const std::string largeDefinition = dir.Write("large.pdef", std::string((16 << 20) + 1, ' ')).string();
@@ -281,6 +283,10 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          {"view", "/dev/zero", "--vcdb", vcdb, "--pcdb", pcdb},
          1,
          "orrindale-cli: Cannot open \"/dev/zero\": it is a device, not a regular file"},
+        {"named pipe as the VCdb",
+         {"dbinfo", "--vcdb", pipeDatabase},
+         1,
+         "orrindale-cli: \"" + pipeDatabase + "\": not a regular file"},
         {"named pipe as the .pdef",
          {"pivot", sample, out, "--definition", pipeDefinition, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
