@@ -139,6 +139,10 @@ struct BoundaryCase {
     const char* shown;
 };
 
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << c.rows << " rows, " << c.chosen;
+}
+
 class SaveDialogBoundaryTest : public ExportDialogTest, public ::testing::WithParamInterface<BoundaryCase> {};
 
 TEST_P(SaveDialogBoundaryTest, OffersTheFormatsASheetCanHold) {

@@ -44,6 +44,10 @@ class ModelTesterFailures {
 // How the user stops a load.
 enum class CancelBy { StatusBarClick, EscapeKey };
 
+void PrintTo(CancelBy by, std::ostream* os) {
+    *os << (by == CancelBy::StatusBarClick ? "StatusBarClick" : "EscapeKey");
+}
+
 class CancelTest : public LoadTest, public ::testing::WithParamInterface<CancelBy> {};
 
 // The loading thread is held at the 150th application until the user has cancelled, so the
@@ -102,7 +106,8 @@ TEST_P(CancelTest, CancellingShowsTheRowsReadSoFarWhileTheFirstRowsCouldBeBrowse
     EXPECT_EQ(failures.Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, CancelTest, ::testing::Values(CancelBy::StatusBarClick, CancelBy::EscapeKey));
+INSTANTIATE_TEST_SUITE_P(Both, CancelTest, ::testing::Values(CancelBy::StatusBarClick, CancelBy::EscapeKey),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(LoadTest, ProgressIsReportedInStepsAndTheModelStaysConsistent) {
     Open();
@@ -126,6 +131,10 @@ struct BadFile {
     std::string content;  // empty: the file does not exist
     const char* expected;
 };
+
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class LoadFailureTest : public LoadTest, public ::testing::WithParamInterface<BadFile> {};
 

@@ -14,6 +14,22 @@
 #include "support/test_support.h"
 
 namespace orrindale {
+
+// Outside the unnamed namespace so that argument-dependent lookup finds it for the enum.
+static void PrintTo(OutputFormat format, std::ostream* os) {
+    switch (format) {
+        case OutputFormat::Workbook:
+            *os << "Workbook";
+            break;
+        case OutputFormat::CommaSeparated:
+            *os << "CommaSeparated";
+            break;
+        case OutputFormat::TabDelimited:
+            *os << "TabDelimited";
+            break;
+    }
+}
+
 namespace {
 
 using test::FakeGrid;
@@ -270,7 +286,8 @@ TEST_P(ExportAppGridProgressTest, ReportsAboutTwentyTimesThenClears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportAppGridProgressTest,
-                         ::testing::Values(OutputFormat::CommaSeparated, OutputFormat::Workbook));
+                         ::testing::Values(OutputFormat::CommaSeparated, OutputFormat::Workbook),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // ---------------------------------------------------------------------------------------------
 // Failures
