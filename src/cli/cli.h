@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/util/program_help.h"
+
 namespace orrindale {
 class AccessTable;
 }
@@ -25,6 +27,8 @@ class Args {
 public:
     Args(const std::vector<std::string>& argv, const std::vector<std::string>& flags,
          const std::vector<std::string>& valued);
+    // The options of a command's help: those with an argument take a value, the others are flags.
+    Args(const std::vector<std::string>& argv, const CommandHelp& help);
 
     const std::vector<std::string>& Positional() const { return positional_; }
     bool Flag(const std::string& name) const { return flags_.count(name) != 0; }
@@ -38,6 +42,28 @@ private:
     std::map<std::string, int> flags_;
     std::map<std::string, std::vector<std::string>> values_;
 };
+
+using CommandFunction = int (*)(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+// A command of orrindale-cli: its help (name, options, texts) and what runs it. Commands read
+// their options with Args(argv, HelpOf(name)), so the help lists exactly what they accept.
+struct Command {
+    CommandHelp help;
+    CommandFunction run;
+};
+
+// Every command in the order --help lists them.
+const std::vector<Command>& Commands();
+const Command* FindCommand(const std::string& name);
+// The help of a command in the table; std::logic_error for a name that is not there.
+const CommandHelp& HelpOf(const std::string& name);
+// orrindale-cli's help, commands included: the source of --help and of the manual page.
+const ProgramHelp& CliHelp();
+
+// The whole program after its name: --help, --version, COMMAND [ARGUMENTS] and COMMAND --help.
+// Returns the exit status; a usage error prints the command's synopsis and gives 2, another
+// error gives 1 with its message.
+int RunMain(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // export FILE OUT: the decoded grid as comma-separated text (.csv), tab-delimited text (.txt) or a

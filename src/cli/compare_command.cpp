@@ -17,7 +17,7 @@ void ReportLoad(const DataProvider& file, std::ostream& err) {
 }  // namespace
 
 int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    Args args(argv, {"json", "apps-only"}, {"vcdb", "pcdb", "layout"});
+    Args args(argv, HelpOf("compare"));
     const auto& positional = args.Positional();
     if (positional.size() < 2 || positional.size() > 3)
         throw UsageError("compare needs an OLD and a NEW file, and optionally an OUT file");

@@ -17,7 +17,7 @@ struct DbSummary {
 }  // namespace
 
 int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    Args args(argv, {"json"}, {"vcdb", "pcdb"});
+    Args args(argv, HelpOf("dbinfo"));
     if (!args.Positional().empty()) throw UsageError("dbinfo takes no FILE; give --vcdb and --pcdb");
     if (!args.Has("vcdb") && !args.Has("pcdb")) throw UsageError("dbinfo needs --vcdb FILE and/or --pcdb FILE");
 

@@ -55,9 +55,7 @@ class InterruptGuard {
 }  // namespace
 
 int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> flags = kViewFlags;
-    flags.insert(flags.end(), {"fingerprint", "separate-years", "separate-refs"});
-    Args args(argv, flags, kViewValued);
+    Args args(argv, HelpOf("export"));
     if (args.Positional().size() != 2) throw UsageError("export needs a FILE and an OUT file");
     std::string outName = args.Positional()[1];
     const OutputFormat format = OutputFormatForFileName(outName);

@@ -65,7 +65,7 @@ void PrintSection(std::ostream& out, const char* title, const std::vector<std::s
 }  // namespace
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    Args args(argv, {"apps-only", "json"}, {});
+    Args args(argv, HelpOf("info"));
     if (args.Positional().size() != 1) throw UsageError("info needs exactly one FILE");
     const std::string& file = args.Positional()[0];
 

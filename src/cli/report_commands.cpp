@@ -33,7 +33,7 @@ std::string FootnoteFileName(const std::string& reportFileName) {
 }
 
 int RunPartUsage(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    Args args(argv, kViewFlags, kViewValued);
+    Args args(argv, HelpOf("part-usage"));
     if (args.Positional().size() != 2) throw UsageError("part-usage needs a FILE and an OUT file");
     auto session = OpenView(args, args.Positional()[0], err);
     for (const auto& line : session->provider.Errors()) err << "orrindale-cli: " << line << '\n';
@@ -48,9 +48,7 @@ int RunPartUsage(const std::vector<std::string>& argv, std::ostream& out, std::o
 }
 
 int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> valued = kViewValued;
-    valued.push_back("definition");
-    Args args(argv, kViewFlags, valued);
+    Args args(argv, HelpOf("pivot"));
     if (args.Positional().size() != 2) throw UsageError("pivot needs a FILE and an OUT file");
     const std::string definition = args.Value("definition");
     if (definition.empty()) throw UsageError("pivot needs --definition R.pdef");

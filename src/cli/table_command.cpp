@@ -65,7 +65,7 @@ void WriteTableCsv(const AccessTable& table, std::ostream& out, std::string_view
 }
 
 int RunTable(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    Args args(argv, {}, {"null"});
+    Args args(argv, HelpOf("table"));
     if (args.Positional().empty() || args.Positional().size() > 2)
         throw UsageError("table needs FILE and at most one TABLE");
     try {

@@ -17,10 +17,7 @@ std::string CellForTsv(std::string text) {
 }  // namespace
 
 int RunView(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> flags = kViewFlags, valued = kViewValued;
-    flags.push_back("hide-empty");
-    valued.push_back("limit");
-    Args args(argv, flags, valued);
+    Args args(argv, HelpOf("view"));
     if (args.Positional().size() != 1) throw UsageError("view needs exactly one FILE");
     long long limit = -1;
     if (args.Has("limit")) {

@@ -11,10 +11,6 @@
 
 namespace orrindale::cli {
 
-// Options every command over a decoded view accepts.
-inline const std::vector<std::string> kViewFlags = {"apps-only"};
-inline const std::vector<std::string> kViewValued = {"vcdb", "pcdb", "layout", "sort", "filter"};
-
 // A loaded file decoded through the reference databases, in the layout, filter and order the
 // command line asked for.
 struct ViewSession {

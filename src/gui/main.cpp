@@ -3,6 +3,7 @@
 #include "startup_options.h"
 
 int main(int argc, char** argv) {
+    if (auto status = orrindale::gui::AnswerHelpOrVersion(argc, argv)) return *status;
     orrindale::gui::Application app(argc, argv);
     int exitCode = 0;
     std::optional<orrindale::gui::StartupOptions> options =

@@ -19,4 +19,8 @@ struct StartupOptions {
 // version or a usage error; exitCode tells which.
 std::optional<StartupOptions> ParseCommandLine(const QStringList& arguments, int& exitCode);
 
+// --help and --version answered before the window system is opened, so they work without a
+// display. Returns the exit status after printing, or no value when neither was asked for.
+std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv);
+
 }  // namespace orrindale::gui

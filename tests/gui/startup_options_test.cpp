@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/util/system_util.h"
 #include "startup_options.h"
 
 namespace orrindale::gui {
@@ -38,6 +39,26 @@ TEST(StartupOptions, MistakesEndTheProgramWithStatusTwo) {
         EXPECT_EQ(exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_NE(err.find("orrindale:"), std::string::npos) << err;
     }
+}
+
+TEST(StartupOptions, HelpAndVersionAreAnsweredWithoutTheWindow) {
+    const char* help[] = {"orrindale", "--vcdb", "v.mdb", "--help"};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AnswerHelpOrVersion(4, help), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("usage: orrindale [ACES-FILE] [--vcdb FILE] [--pcdb FILE]", 0), 0u) << out;
+    EXPECT_NE(out.find("\nExit status:\n"), std::string::npos) << out;
+
+    const char* version[] = {"orrindale", "-v"};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AnswerHelpOrVersion(2, version), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Orrindale " + GetVersionText() + "\n");
+
+    // After "--" every word is a file name.
+    const char* file[] = {"orrindale", "--", "--help"};
+    EXPECT_FALSE(AnswerHelpOrVersion(3, file).has_value());
+    const char* plain[] = {"orrindale", "a.xml"};
+    EXPECT_FALSE(AnswerHelpOrVersion(2, plain).has_value());
 }
 
 }  // namespace
