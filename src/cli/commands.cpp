@@ -230,8 +230,8 @@ const ProgramHelp& CliHelp() {
         for (const auto& command : CommandTable()) h.commands.push_back(command.help);
         h.exitStatuses = {{0, "Done."}, kFailed, kUsage};
         h.extraSections = {
-            {"FILES", "$XDG_CONFIG_HOME/" + std::string(SettingsFile::kCompanyFolder) + "/" +
-                          SettingsFile::kProductFolder + "/" + AppSettingsClass::kFileName +
+            {"FILES", "$XDG_CONFIG_HOME/" + std::string(SettingsFile::kApplicationId) + "/" +
+                          AppSettingsClass::kFileName +
                           " (by default under ~/.config): the settings file, where the window remembers the "
                           "reference databases."},
             {"ENVIRONMENT", "XDG_CONFIG_HOME: the folder of the settings folder (default ~/.config)."}};

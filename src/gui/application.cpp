@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "core/settings/settings_file.h"
 #include "core/util/output_file.h"
 #include "dialog_service.h"
 #include "icons.h"
@@ -17,6 +18,8 @@ void SetupApplication() {
     QApplication::setApplicationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orrindale"));
     QApplication::setOrganizationName(QStringLiteral("Kestrin Group LLC"));
+    // Wayland and desktops match the window to its desktop entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(SettingsFile::kApplicationId));
     QApplication::setWindowIcon(AppIcon());
     // Qt's old Windows look is what a desktop without a platform theme gets; Fusion is better.
     QString style = QApplication::style() ? QApplication::style()->name() : QString();

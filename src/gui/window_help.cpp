@@ -36,8 +36,7 @@ const ProgramHelp& WindowHelp() {
                            "or more than one ACES-FILE."}};
         h.extraSections = {
             {"FILES",
-             "$XDG_CONFIG_HOME/" + std::string(SettingsFile::kCompanyFolder) + "/" +
-                 SettingsFile::kProductFolder +
+             "$XDG_CONFIG_HOME/" + std::string(SettingsFile::kApplicationId) +
                  "/Orrindale.json (by default under ~/.config): the settings file, with the remembered "
                  "databases, window layout, column widths, saved sorts and export choices."},
             {"ENVIRONMENT", "XDG_CONFIG_HOME: the folder of the settings folder (default ~/.config)."}};

@@ -497,7 +497,7 @@ TEST(BadInputTable, LeftoverOfAKilledExportIsRemovedByTheNext) {
 TEST(BadInputTable, SettingsFileThatIsNotARegularFile) {
     test::TempDir dir;
     const fs::path d = dir.path();
-    const fs::path folder = d / "config" / "Kestrin Group LLC" / "Orrindale";
+    const fs::path folder = d / "config" / "com.kestringroup.Orrindale";
     const fs::path settings = folder / "Orrindale.json";
     fs::create_directories(folder);
     const std::string sample = (test::SourceDir() / "demo" / "sample.xml").string();
@@ -512,7 +512,7 @@ TEST(BadInputTable, SettingsFileThatIsNotARegularFile) {
         {"endless device as the settings file", [&] { fs::create_symlink("/dev/zero", settings); },
          "cannot be read (it is a device, not a regular file). Default settings are used."},
         {"settings file of more than 16 MB",
-         [&] { dir.Write("config/Kestrin Group LLC/Orrindale/Orrindale.json", std::string((16 << 20) + 1, ' ')); },
+         [&] { dir.Write("config/com.kestringroup.Orrindale/Orrindale.json", std::string((16 << 20) + 1, ' ')); },
          "cannot be read (it is larger than 16 MB). Default settings are used; the file will be kept as"},
     };
     for (const Row& row : rows) {

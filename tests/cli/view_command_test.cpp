@@ -98,9 +98,9 @@ TEST_F(ViewCommand, DatabasesComeFromTheSettingsWhenNotGiven) {
     std::string saved = old ? old : "";
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     EXPECT_THROW(Lines({}, false), UsageError) << "nothing remembered yet";
-    config.Write("Kestrin Group LLC/Orrindale/Orrindale.json", "");
-    std::filesystem::create_directories(config.path() / "Kestrin Group LLC" / "Orrindale");
-    config.Write("Kestrin Group LLC/Orrindale/Orrindale.json",
+    config.Write("com.kestringroup.Orrindale/Orrindale.json", "");
+    std::filesystem::create_directories(config.path() / "com.kestringroup.Orrindale");
+    config.Write("com.kestringroup.Orrindale/Orrindale.json",
                  "{\"VehicleDatabase\": \"" + Fixture("vcdb") + "\", \"PartTypeDatabase\": \"" + Fixture("pcdb") + "\"}");
     auto lines = Lines({}, false);
     EXPECT_EQ(status, 0);

@@ -488,7 +488,7 @@ TEST_F(SettingsTest, OkAppliesFontAndFormatAtOnceStoresEverythingAndSaves) {
 
 TEST_F(SettingsTest, CancelChangesNothing) {
     Open();
-    std::filesystem::path file = dir.path() / "Kestrin Group LLC" / "Orrindale" / "Orrindale.json";
+    std::filesystem::path file = dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json";
     std::string before = ReadFile(file);
     WithModal([&] { Trigger("alSettings"); }, {[&](QWidget* modal) {
                   Child<QLineEdit>(modal, "edtMissingFormat")->setText(QStringLiteral("%D"));

@@ -290,8 +290,8 @@ TEST_F(MainWindowTest, ClosingStoresEveryColumnWidthUnderItsHeadingAndSaves) {
 }
 
 TEST_F(MainWindowTest, AnUnusableSettingsFileIsReportedOnceAtStartUp) {
-    std::filesystem::create_directories(dir.path() / "Kestrin Group LLC" / "Orrindale");
-    std::ofstream(dir.path() / "Kestrin Group LLC" / "Orrindale" / "Orrindale.json") << "{ not json";
+    std::filesystem::create_directories(dir.path() / "com.kestringroup.Orrindale");
+    std::ofstream(dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json") << "{ not json";
     Open(false);
     ASSERT_TRUE(WaitFor([&] { return !dialogs.messages.empty(); }));
     QTest::qWait(50);

@@ -26,7 +26,8 @@ class AppSettingsClass {
     // The settings under the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
     // Throws SettingsError when neither is known.
     AppSettingsClass();
-    // The settings under baseFolder: baseFolder/"Kestrin Group LLC"/"Orrindale"/"Orrindale.json".
+    // The settings under baseFolder: baseFolder/"com.kestringroup.Orrindale"/"Orrindale.json" (the
+    // file of baseFolder/"Kestrin Group LLC"/"Orrindale" is read until that file exists).
     explicit AppSettingsClass(const std::string& baseFolder);
 
     AppSettingsClass(const AppSettingsClass&) = delete;

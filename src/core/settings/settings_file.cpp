@@ -35,7 +35,11 @@ std::string FreeBrokenCopyName(const std::string& filePath) {
 }  // namespace
 
 std::string SettingsFile::SettingsFolder(const std::string& baseFolder) {
-    return (fs::path(baseFolder) / kCompanyFolder / kProductFolder).string();
+    return (fs::path(baseFolder) / kApplicationId).string();
+}
+
+std::string SettingsFile::OldSettingsFolder(const std::string& baseFolder) {
+    return (fs::path(baseFolder) / kOldCompanyFolder / kOldProductFolder).string();
 }
 
 SettingsFile::SettingsFile(const std::string& baseFolder, const std::string& fileName)
@@ -44,25 +48,26 @@ SettingsFile::SettingsFile(const std::string& baseFolder, const std::string& fil
       filePath_((fs::path(folder_) / fileName).string()) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    Load();
+    // Settings of an older version stay where they are; they are read until the first save.
+    if (!Load(filePath_, true)) Load((fs::path(OldSettingsFolder(baseFolder)) / fileName).string(), false);
 }
 
-void SettingsFile::Load() {
+bool SettingsFile::Load(const std::string& path, bool keepBrokenCopy) {
     std::string bytes;
     std::string problem;
     bool readable = false;
     try {
-        bytes = ReadSmallFile(filePath_);
+        bytes = ReadSmallFile(path);
         readable = true;
     } catch (const InputFileError& e) {
         // No file (or no folder to hold one) is a first run, not a problem.
-        if (e.Error() == ENOENT || e.Error() == ENOTDIR) return;
+        if (e.Error() == ENOENT || e.Error() == ENOTDIR) return false;
         problem = "cannot be read (" + e.Reason() + ")";
         std::error_code ec;
-        if (!fs::is_regular_file(filePath_, ec)) {
+        if (!fs::is_regular_file(path, ec)) {
             // Nothing to keep a copy of; saving refuses to replace it.
-            loadMessage_ = "The settings file \"" + filePath_ + "\" " + problem + ". Default settings are used.";
-            return;
+            loadMessage_ = "The settings file \"" + path + "\" " + problem + ". Default settings are used.";
+            return true;
         }
     }
     if (readable) {
@@ -70,7 +75,7 @@ void SettingsFile::Load() {
             nlohmann::json parsed = nlohmann::json::parse(bytes);
             if (parsed.is_object()) {
                 json_ = std::move(parsed);
-                return;
+                return true;
             }
             std::string kind = parsed.is_null()    ? std::string("null")
                                : parsed.is_array() ? std::string("an array")
@@ -81,11 +86,17 @@ void SettingsFile::Load() {
             problem = "is not valid JSON (" + ParseErrorText(e) + ")";
         }
     }
-    brokenCopyPath_ = FreeBrokenCopyName(filePath_);
+    if (!keepBrokenCopy) {
+        // The old file is never replaced, so it needs no copy.
+        loadMessage_ = "The settings file \"" + path + "\" " + problem + ". Default settings are used.";
+        return true;
+    }
+    brokenCopyPath_ = FreeBrokenCopyName(path);
     brokenCopyPending_ = true;
-    loadMessage_ = "The settings file \"" + filePath_ + "\" " + problem +
+    loadMessage_ = "The settings file \"" + path + "\" " + problem +
                    ". Default settings are used; the file will be kept as \"" + brokenCopyPath_ +
                    "\" when the settings are next saved.";
+    return true;
 }
 
 void SettingsFile::Save() {

@@ -14,23 +14,29 @@ class SettingsError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One JSON settings document on disk, kept in the sub-folders "Kestrin Group LLC/Orrindale" of a
-// base folder. The document is loaded whole and written whole, so members this program does not
-// know survive a save.
+// One JSON settings document on disk, kept in the folder named by the application id in a base
+// folder. The document is loaded whole and written whole, so members this program does not know
+// survive a save.
 class SettingsFile {
   public:
-    static constexpr const char* kCompanyFolder = "Kestrin Group LLC";
-    static constexpr const char* kProductFolder = "Orrindale";
+    // The application id, which also names the desktop entry and the icon.
+    static constexpr const char* kApplicationId = "com.kestringroup.Orrindale";
+    // Where versions before 0.2 kept the file: baseFolder/"Kestrin Group LLC"/"Orrindale".
+    static constexpr const char* kOldCompanyFolder = "Kestrin Group LLC";
+    static constexpr const char* kOldProductFolder = "Orrindale";
 
-    // The folder that holds the settings file: baseFolder/"Kestrin Group LLC"/"Orrindale".
+    // The folder that holds the settings file: baseFolder/kApplicationId.
     static std::string SettingsFolder(const std::string& baseFolder);
+    // The folder of versions before 0.2: baseFolder/"Kestrin Group LLC"/"Orrindale".
+    static std::string OldSettingsFolder(const std::string& baseFolder);
 
     // Creates the settings folder with its missing parents (a failure here is not an error: the
     // program runs on defaults and Save reports the problem) and loads the file when it exists.
-    // A missing file gives an empty object. A file that cannot be read, is not JSON or does not
-    // hold a JSON object also gives an empty object, and LoadMessage() says so; the file itself
-    // is left as it is and is copied to BrokenCopyPath() before the first Save replaces it.
-    // Nothing is written here.
+    // When it does not exist yet, the file of the old settings folder is read instead (it is never
+    // changed; the first Save writes the new file). A missing file gives an empty object. A file that cannot
+    // be read, is not JSON or does not hold a JSON object also gives an empty object, and LoadMessage() says
+    // so; the file itself is left as it is and is copied to BrokenCopyPath() before the first Save replaces
+    // it. Nothing is written here.
     SettingsFile(const std::string& baseFolder, const std::string& fileName);
 
     // The whole document; always an object after construction.
@@ -60,7 +66,8 @@ class SettingsFile {
     void Save();
 
   private:
-    void Load();
+    // False when there is no file at path (or no folder to hold one).
+    bool Load(const std::string& path, bool keepBrokenCopy);
 
     nlohmann::json json_;
     std::string folder_;

@@ -25,13 +25,13 @@ using ::testing::HasSubstr;
 class AppSettingsTest : public ::testing::Test {
   protected:
     std::string Base() const { return dir_.path().string(); }
-    fs::path Folder() const { return dir_.path() / "Kestrin Group LLC" / "Orrindale"; }
+    fs::path Folder() const { return dir_.path() / "com.kestringroup.Orrindale"; }
     fs::path File() const { return Folder() / "Orrindale.json"; }
 
     // Writes the settings file as it would be found at start-up.
     void WriteSettings(const std::string& text) const {
         fs::create_directories(Folder());
-        dir_.Write("Kestrin Group LLC/Orrindale/Orrindale.json", text);
+        dir_.Write("com.kestringroup.Orrindale/Orrindale.json", text);
     }
     json OnDisk() const { return json::parse(ReadFile(File())); }
 
@@ -238,7 +238,7 @@ TEST_F(AppSettingsTest, SaveWithoutChangesLeavesTheFileAlone) {
 TEST_F(AppSettingsTest, MissingFoldersAreCreatedAtStartAndAgainAtSave) {
     const fs::path base = dir_.path() / "no" / "such" / "config";
     AppSettingsClass settings(base.string());
-    const fs::path folder = base / "Kestrin Group LLC" / "Orrindale";
+    const fs::path folder = base / "com.kestringroup.Orrindale";
     EXPECT_TRUE(fs::is_directory(folder));
 
     fs::remove_all(dir_.path() / "no");  // gone while the program runs
@@ -329,7 +329,7 @@ TEST_F(AppSettingsTest, DefaultLocationIsUnderTheUserConfigurationFolder) {
         EnvironmentOverride homeVar("HOME", home.c_str());
         AppSettingsClass settings;
         EXPECT_EQ(settings.FilePath(),
-                  (home / ".config/Kestrin Group LLC/Orrindale/Orrindale.json").string());
+                  (home / ".config/com.kestringroup.Orrindale/Orrindale.json").string());
     }
 }
 

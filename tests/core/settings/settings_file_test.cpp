@@ -25,11 +25,11 @@ using ::testing::HasSubstr;
 class UnusableSettingsTest : public ::testing::Test {
   protected:
     std::string Base() const { return dir_.path().string(); }
-    fs::path Folder() const { return dir_.path() / "Kestrin Group LLC" / "Orrindale"; }
+    fs::path Folder() const { return dir_.path() / "com.kestringroup.Orrindale"; }
     fs::path File() const { return Folder() / "Orrindale.json"; }
     void WriteSettings(const std::string& text) const {
         fs::create_directories(Folder());
-        dir_.Write("Kestrin Group LLC/Orrindale/Orrindale.json", text);
+        dir_.Write("com.kestringroup.Orrindale/Orrindale.json", text);
     }
 
     TempDir dir_;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UnusableSettingsTest, AnEarlierCopyIsNotOverwritten) {
     WriteSettings("broken again");
-    dir_.Write("Kestrin Group LLC/Orrindale/Orrindale.json.broken", "broken first");
+    dir_.Write("com.kestringroup.Orrindale/Orrindale.json.broken", "broken first");
     AppSettingsClass settings(Base());
     const std::string copy = File().string() + ".broken-2";
     EXPECT_EQ(settings.File().BrokenCopyPath(), copy);
@@ -201,13 +201,59 @@ TEST_F(UnusableSettingsTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
 }
 
-TEST(SettingsFileTest, LocationIsTheTwoSubFoldersOfTheBaseFolder) {
+TEST(SettingsFileTest, LocationIsTheApplicationIdFolderOfTheBaseFolder) {
     TempDir dir;
     SettingsFile file(dir.path().string(), "Other.json");
-    EXPECT_EQ(file.FilePath(), (dir.path() / "Kestrin Group LLC" / "Orrindale" / "Other.json").string());
+    EXPECT_EQ(file.FilePath(), (dir.path() / "com.kestringroup.Orrindale" / "Other.json").string());
     EXPECT_TRUE(file.Json().is_object());
     EXPECT_TRUE(file.Json().empty());
     EXPECT_FALSE(file.Modified());
+}
+
+// Settings of versions that kept them in "Kestrin Group LLC/Orrindale" are not lost: they are read
+// until the new file exists, the first save writes the new file, and the old one is left alone.
+TEST(SettingsFileTest, OldLocationIsReadUntilTheNewFileExists) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "Kestrin Group LLC" / "Orrindale");
+    const std::string oldText = "{\"FontSize\": 11, \"VehicleDatabase\": \"/old/v.mdb\"}";
+    dir.Write("Kestrin Group LLC/Orrindale/Orrindale.json", oldText);
+    const fs::path newFile = dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json";
+    {
+        AppSettingsClass settings(dir.path().string());
+        EXPECT_EQ(settings.FontSize(), 11);
+        EXPECT_EQ(settings.VehicleDatabase(), "/old/v.mdb");
+        EXPECT_EQ(settings.LoadMessage(), "");
+        EXPECT_EQ(settings.FilePath(), newFile.string());
+        settings.SetFontName("Verdana");
+        settings.Save();
+    }
+    EXPECT_EQ(ReadFile(dir.path() / "Kestrin Group LLC/Orrindale/Orrindale.json"), oldText);
+    json saved = json::parse(ReadFile(newFile));
+    EXPECT_EQ(saved["FontSize"], 11);
+    EXPECT_EQ(saved["FontName"], "Verdana");
+
+    // From now on the new file is the one read, whatever the old one says.
+    dir.Write("Kestrin Group LLC/Orrindale/Orrindale.json", "{\"FontSize\": 14}");
+    AppSettingsClass again(dir.path().string());
+    EXPECT_EQ(again.FontSize(), 11);
+    EXPECT_EQ(again.FontName(), "Verdana");
+}
+
+// An unusable old file is reported by its name and, since it is never replaced, not copied.
+TEST(SettingsFileTest, UnusableOldFileGivesDefaultsAndStaysAsItIs) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "Kestrin Group LLC" / "Orrindale");
+    dir.Write("Kestrin Group LLC/Orrindale/Orrindale.json", "{ not json");
+    const fs::path oldFile = dir.path() / "Kestrin Group LLC/Orrindale/Orrindale.json";
+    AppSettingsClass settings(dir.path().string());
+    EXPECT_EQ(settings.FontSize(), 8);
+    EXPECT_THAT(settings.LoadMessage(), HasSubstr("\"" + oldFile.string() + "\" is not valid JSON"));
+    EXPECT_EQ(settings.File().BrokenCopyPath(), "");
+    settings.SetFontSize(9);
+    settings.Save();
+    EXPECT_EQ(ReadFile(oldFile), "{ not json");
+    EXPECT_FALSE(fs::exists(oldFile.string() + ".broken"));
+    EXPECT_EQ(json::parse(ReadFile(dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json"))["FontSize"], 9);
 }
 
 }  // namespace
