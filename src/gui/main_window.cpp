@@ -27,6 +27,7 @@
 #include "core/refdb/data_mod_main.h"
 #include "core/refdb/lookup_value.h"
 #include "core/settings/app_settings_class.h"
+#include "core/util/demo_files.h"
 #include "core/view/view_controller.h"
 #include "dialog_service.h"
 #include "filter_dialog.h"
@@ -277,6 +278,8 @@ void MainWindow::CreateActions() {
          &MainWindow::alPartUsageReportExecute},
         {"alPivotReport", "&Pivot Report...", "Combine related part numbers on one row",
          &MainWindow::alPivotReportExecute},
+        {"alOpenDemo", "Open &Demo", "Open the demo file with the demo databases",
+         &MainWindow::alOpenDemoExecute},
         {"alAboutBox", "About...", "", &MainWindow::alAboutBoxExecute},
     };
     for (const CommandInfo& command : commands) {
@@ -346,7 +349,7 @@ void MainWindow::CreateMenus() {
     add(reports, {"alPartUsageReport", "alPivotReport"});
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, {"alAboutBox"});
+    add(help, {"alOpenDemo", "-", "alAboutBox"});
     for (QMenu* menu : {file, view, reports, help}) menu->setToolTipsVisible(false);
 }
 
@@ -468,16 +471,20 @@ QString DatabaseErrorText(const QString& kind, const QString& fileName, const st
 }
 
 void MainWindow::RefreshDatabases() {
-    // Each database opens on its own. One that fails is reported once, naming its file, and is
-    // no longer remembered: it stays unconnected, and the next start does not fail on it again.
+    OpenDatabases(settings_->VehicleDatabase(), settings_->PartTypeDatabase(), true);
+}
+
+void MainWindow::OpenDatabases(const std::string& vcdb, const std::string& pcdb, bool remembered) {
+    // Each database opens on its own. One that fails is reported once, naming its file, and a
+    // remembered one is no longer remembered: it stays unconnected, and the next start does not
+    // fail on it again.
     QStringList errors;
     bool forgot = false;
-    auto open = [&](const QString& kind, std::string (AppSettingsClass::*get)() const,
+    auto open = [&](const std::string& file, const QString& kind,
                     void (AppSettingsClass::*set)(const std::string&),
                     void (DataModMain::*openDb)(const std::string&), QString& versionText,
                     VersionDate (DataModMain::*version)(), QString& schemaText,
                     std::string (DataModMain::*schema)()) {
-        std::string file = ((*settings_).*get)();
         if (file.empty()) return;
         try {
             ((*dataModule_).*openDb)(file);
@@ -487,15 +494,17 @@ void MainWindow::RefreshDatabases() {
             versionText.clear();
             schemaText.clear();
             errors << DatabaseErrorText(kind, ToQ(file), e);
-            ((*settings_).*set)(std::string());
-            forgot = true;
+            if (remembered) {
+                ((*settings_).*set)(std::string());
+                forgot = true;
+            }
         }
     };
-    open(QStringLiteral("VCdb"), &AppSettingsClass::VehicleDatabase, &AppSettingsClass::SetVehicleDatabase,
-         &DataModMain::OpenVCdb, vcdbVersionText_, &DataModMain::GetVCdbVersionDate, vcdbSchemaText_,
+    open(vcdb, QStringLiteral("VCdb"), &AppSettingsClass::SetVehicleDatabase, &DataModMain::OpenVCdb,
+         vcdbVersionText_, &DataModMain::GetVCdbVersionDate, vcdbSchemaText_,
          &DataModMain::GetVCdbSchemaVersion);
-    open(QStringLiteral("PCdb"), &AppSettingsClass::PartTypeDatabase, &AppSettingsClass::SetPartTypeDatabase,
-         &DataModMain::OpenPCdb, pcdbVersionText_, &DataModMain::GetPCdbVersionDate, pcdbSchemaText_,
+    open(pcdb, QStringLiteral("PCdb"), &AppSettingsClass::SetPartTypeDatabase, &DataModMain::OpenPCdb,
+         pcdbVersionText_, &DataModMain::GetPCdbVersionDate, pcdbSchemaText_,
          &DataModMain::GetPCdbSchemaVersion);
     if (forgot) {
         try {
@@ -651,6 +660,24 @@ void MainWindow::RequestElsewhere(void (MainWindow::*signal)(), const QString& c
         return;
     }
     Dialogs().ShowMessage(this, caption + QStringLiteral(" is not available in this version."));
+}
+
+// The demo opens with its own databases for this session only: the databases the user chose stay
+// the remembered ones.
+void MainWindow::alOpenDemoExecute() {
+    if (loading_) return;
+    std::optional<DemoFiles> demo = FindDemoFiles(ToStd(QCoreApplication::applicationDirPath()));
+    if (!demo) {
+        QString folders;
+        for (const std::string& folder : DemoFolderCandidates(ToStd(QCoreApplication::applicationDirPath())))
+            folders += QStringLiteral("\n") + ToQ(folder);
+        Dialogs().ShowMessage(this, QStringLiteral("The demo files (sample.xml, vcdb.mdb, pcdb.mdb) were not "
+                                                   "found in any of these folders:") +
+                                        folders);
+        return;
+    }
+    OpenDatabases(demo->vcdb, demo->pcdb, false);
+    if (dataModule_->VCdbConnected() && dataModule_->PCdbConnected()) LoadFile(ToQ(demo->aces));
 }
 
 void MainWindow::alAboutBoxExecute() {

@@ -106,7 +106,11 @@ class MainWindow : public QMainWindow {
     void CreateToolBar();
     void FormActivate();
     void SaveOnExit(bool reportErrors);
+    // Opens the remembered databases.
     void RefreshDatabases();
+    // Opens these databases (an empty name leaves that one as it is); failures are reported, and
+    // a remembered database that fails is forgotten.
+    void OpenDatabases(const std::string& vcdb, const std::string& pcdb, bool remembered);
     void UpdateVersionPanel();
     void UpdateVersionMismatch();
     void UpdateRowCountPanel();
@@ -130,6 +134,7 @@ class MainWindow : public QMainWindow {
     // The reports (main_window_reports.cpp).
     void alPartUsageReportExecute();
     void alPivotReportExecute();
+    void alOpenDemoExecute();
     void alAboutBoxExecute();
     // The export and settings dialogs (main_window_dialogs.cpp).
     void alExportGridExecute();

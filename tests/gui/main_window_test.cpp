@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTableWidget>
 #include <QToolBar>
@@ -63,6 +64,7 @@ TEST_F(MainWindowTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
         {"alFilter", "Filter", "", "Filter Applications"},
         {"alPartUsageReport", "Part Usage...", "", "Summary of applications by part number"},
         {"alPivotReport", "&Pivot Report...", "", "Combine related part numbers on one row"},
+        {"alOpenDemo", "Open &Demo", "", "Open the demo file with the demo databases"},
         {"alAboutBox", "About...", "", ""},
     };
     for (const Expected& e : expected) {
@@ -132,6 +134,23 @@ TEST_F(MainWindowTest, AfterALoadRowCommandsAndHeadersAreEnabled) {
     // The folder of the file is remembered, with its separator.
     EXPECT_EQ(window->Settings().TextFilePath(), SampleXml().parent_path().string() + "/");
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The build folder's demo, found from the test program's folder as the installed demo is found
+// from the installed program's. The user's databases stay the remembered ones.
+TEST_F(MainWindowTest, OpenDemoInTheHelpMenuLoadsTheDemoWithItsDatabases) {
+    Open(false);
+    auto* help = window->findChild<QMenu*>("mnuHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->actions().contains(window->Action("alOpenDemo")));
+    QSignalSpy finished(window.get(), &MainWindow::loadFinished);
+    Trigger("alOpenDemo");
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(20000));
+    EXPECT_EQ(window->Model()->rowCount(), 65);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Orrindale - sample.xml");
+    EXPECT_EQ(dialogs.MessageTexts().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(window->Settings().VehicleDatabase(), "");
+    EXPECT_EQ(window->Settings().PartTypeDatabase(), "");
 }
 
 TEST_F(MainWindowTest, RowCountTextGroupsDigitsAndSaysFiltered) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrindale {
+
+// The demo: a small ACES file and the reference databases it was made for.
+struct DemoFiles {
+    std::string aces;
+    std::string vcdb;
+    std::string pcdb;
+};
+
+// Folders where the demo may lie, seen from the folder of the running program: the installed
+// programFolder/../share/orrindale/demo, then the build folder's demo/ (programs are built one
+// or two folders below the build folder).
+std::vector<std::string> DemoFolderCandidates(const std::string& programFolder);
+
+// The demo files of the first candidate folder that holds all three ("sample.xml", "vcdb.mdb",
+// "pcdb.mdb"), as full names; nothing when no folder does.
+std::optional<DemoFiles> FindDemoFiles(const std::string& programFolder);
+
+}  // namespace orrindale
