@@ -14,10 +14,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#if defined(__linux__)
-#include <sys/sysinfo.h>
-#endif
-
 #include "core/aces/digital_asset.h"
 #include "core/aces/string_pool.h"
 #include "core/util/system_util.h"
@@ -167,32 +163,9 @@ QString OsInfoText() {
     QString bits = QSysInfo::currentCpuArchitecture().contains(QLatin1String("64"))
                        ? QStringLiteral("64 Bit OS ")
                        : QStringLiteral("32 Bit OS ");
-    qint64 totalMb = -1;
-    qint64 freeMb = -1;
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QList<QByteArray> lines = meminfo.readAll().split('\n');
-        for (const QByteArray& line : lines) {
-            QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() < 2) continue;
-            qint64 kb = parts[1].toLongLong();
-            if (parts[0] == "MemTotal:") totalMb = kb >> 10;
-            if (parts[0] == "MemAvailable:") freeMb = kb >> 10;
-        }
-    }
-#if defined(__linux__)
-    if (totalMb < 0 || freeMb < 0) {
-        struct sysinfo info {};
-        if (sysinfo(&info) == 0) {
-            if (totalMb < 0)
-                totalMb = static_cast<qint64>(
-                    (static_cast<unsigned long long>(info.totalram) * info.mem_unit) >> 20);
-            if (freeMb < 0)
-                freeMb = static_cast<qint64>(
-                    (static_cast<unsigned long long>(info.freeram) * info.mem_unit) >> 20);
-        }
-    }
-#endif
+    const MemoryStatus memory = GetMemoryStatus();
+    const qint64 totalMb = memory.total < 0 ? -1 : memory.total >> 20;
+    const qint64 freeMb = memory.available < 0 ? -1 : memory.available >> 20;
     return bits + QStringLiteral("(Total: %1 MB) (Free: %2 MB)")
                       .arg(std::max<qint64>(totalMb, 0))
                       .arg(std::max<qint64>(freeMb, 0));

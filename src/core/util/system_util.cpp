@@ -5,8 +5,14 @@
 #include <system_error>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include <pwd.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/sysinfo.h>
+#endif
 
 #include "core/util/text_util.h"
 #include "core/version.h"
@@ -90,6 +96,42 @@ std::string FormatVersionText(int major, int minor, int release, bool prerelease
 
 std::string GetVersionText() {
     return FormatVersionText(kVersionMajor, kVersionMinor, kVersionPatch, kPrerelease);
+}
+
+MemoryStatus ParseMemInfo(std::string_view text) {
+    MemoryStatus status;
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        long long kb = -1;
+        if (!(fields >> key >> kb) || kb < 0) continue;
+        if (key == "MemTotal:") status.total = kb * 1024;
+        if (key == "MemAvailable:") status.available = kb * 1024;
+    }
+    return status;
+}
+
+MemoryStatus GetMemoryStatus() {
+    MemoryStatus status;
+#if defined(__linux__)
+    std::ifstream meminfo("/proc/meminfo");
+    if (meminfo) {
+        std::stringstream text;
+        text << meminfo.rdbuf();
+        status = ParseMemInfo(text.str());
+    }
+    // Kernels before 3.14 do not report MemAvailable; sysinfo's free memory is the nearest.
+    if (status.total < 0 || status.available < 0) {
+        struct sysinfo info {};
+        if (::sysinfo(&info) == 0) {
+            if (status.total < 0) status.total = static_cast<std::int64_t>(info.totalram) * info.mem_unit;
+            if (status.available < 0)
+                status.available = static_cast<std::int64_t>(info.freeram) * info.mem_unit;
+        }
+    }
+#endif
+    return status;
 }
 
 }  // namespace orrindale

@@ -26,6 +26,16 @@ std::string GetAppDataFolder();
 // The first absolute folder of $XDG_CONFIG_DIRS, otherwise /etc/xdg.
 std::string GetCommonAppDataFolder();
 
+// Physical memory in bytes: the total, and what is available to programs without swapping; -1
+// where the system does not say (only Linux is asked today).
+struct MemoryStatus {
+    std::int64_t total = -1;
+    std::int64_t available = -1;
+};
+MemoryStatus GetMemoryStatus();
+// The same from the text of /proc/meminfo ("MemTotal:", "MemAvailable:", in kB).
+MemoryStatus ParseMemInfo(std::string_view text);
+
 // "major.minor.release", followed by " (Beta)" for a pre-release build.
 std::string FormatVersionText(int major, int minor, int release, bool prerelease);
 

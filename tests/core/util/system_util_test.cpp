@@ -93,5 +93,17 @@ TEST(GetVersionText, ThreeNumbersAndBetaForPrereleases) {
     EXPECT_EQ(GetVersionText().rfind(kVersion, 0), 0u);
 }
 
+TEST(MemoryStatus, ParsesTotalAndAvailableFromMeminfo) {
+    MemoryStatus s = ParseMemInfo(
+        "MemTotal:        8048576 kB\nMemFree:          123456 kB\nMemAvailable:    4096000 kB\nBuffers: 1 kB\n");
+    EXPECT_EQ(s.total, 8048576LL * 1024);
+    EXPECT_EQ(s.available, 4096000LL * 1024);
+    // An older kernel without MemAvailable: unknown, not zero.
+    MemoryStatus old = ParseMemInfo("MemTotal: 1024 kB\nMemFree: 512 kB\n");
+    EXPECT_EQ(old.total, 1024 * 1024);
+    EXPECT_EQ(old.available, -1);
+    EXPECT_GT(GetMemoryStatus().total, 0);
+}
+
 }  // namespace
 }  // namespace orrindale
