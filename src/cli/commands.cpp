@@ -108,7 +108,12 @@ std::vector<Command> MakeCommands() {
                         "Write one row per piece of a row's Ref text (cut at "
                         "spaces, commas and semicolons). Default: one row per grid "
                         "row."}}),
-          {kDone, kFailed, kUsage, {130, "Interrupted (Ctrl-C); OUT was not written."}}},
+          {kDone,
+           kFailed,
+           kUsage,
+           {129, "Stopped by SIGHUP; OUT was not written."},
+           {130, "Interrupted (Ctrl-C); OUT was not written."},
+           {143, "Stopped by SIGTERM; OUT was not written."}}},
          RunExport},
         {{"part-usage",
           "FILE OUT",
