@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -47,7 +48,36 @@ void SetListBoxMode(QTableView* view) {
 
 }  // namespace
 
-GridView::GridView(QWidget* parent) : QTableView(parent), frozen_(new QTableView(this)) {
+// The line numbers at the left, with room kept at their right for the frozen columns, which the
+// frozen view covers.
+class GridView::LineNumbers : public QHeaderView {
+  public:
+    explicit LineNumbers(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    void SetReserved(int width) {
+        if (reserved_ == width) return;
+        reserved_ = width;
+        updateGeometry();
+    }
+    int Reserved() const { return reserved_; }
+    QSize sizeHint() const override {
+        QSize hint = QHeaderView::sizeHint();
+        hint.rwidth() += reserved_;
+        return hint;
+    }
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        QHeaderView::paintSection(painter, rect.adjusted(0, 0, -reserved_, 0), logical);
+    }
+
+  private:
+    int reserved_ = 0;
+};
+
+GridView::GridView(QWidget* parent)
+    : QTableView(parent), lineNumbers_(new LineNumbers(this)), frozen_(new QTableView(this)) {
+    setVerticalHeader(lineNumbers_);
     SetListBoxMode(this);
     // Line numbers at the left; a row's lower border there resizes that row.
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -77,6 +107,11 @@ GridView::GridView(QWidget* parent) : QTableView(parent), frozen_(new QTableView
     });
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
+    // The frozen view shows its columns from their left edge, whatever cell it is asked to show.
+    connect(frozen_->horizontalScrollBar(), &QScrollBar::valueChanged, frozen_->horizontalScrollBar(),
+            [this](int value) {
+                if (value != 0) frozen_->horizontalScrollBar()->setValue(0);
+            });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::OnHeadingClicked);
@@ -146,13 +181,18 @@ void GridView::SyncFrozen() {
 
 void GridView::UpdateFrozenGeometry() {
     int width = FrozenWidth();
+    if (lineNumbers_->Reserved() != width) {
+        // The line numbers grow by the frozen width; the table lays itself out again.
+        lineNumbers_->SetReserved(width);
+        updateGeometries();
+        return;
+    }
     if (width <= 0) {
         frozen_->hide();
         return;
     }
-    int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
-    frozen_->setGeometry(left, frameWidth(), std::min(width, viewport()->width()),
-                         viewport()->height() + horizontalHeader()->height());
+    int left = frameWidth() + (lineNumbers_->isHidden() ? 0 : lineNumbers_->width() - width);
+    frozen_->setGeometry(left, frameWidth(), width, viewport()->height() + horizontalHeader()->height());
     frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     frozen_->show();
 }
@@ -171,7 +211,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     QFont font = painter.font();
     font.setPointSizeF(font.pointSizeF() * 1.15);
     painter.setFont(font);
-    QRect area = viewport()->rect().adjusted(FrozenWidth() + 24, 48, -24, -24);
+    QRect area = viewport()->rect().adjusted(24, 48, -24, -24);
     painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, placeholder_);
 }
 
@@ -182,8 +222,22 @@ void GridView::resizeEvent(QResizeEvent* event) {
 }
 
 void GridView::updateGeometries() {
+    QScrollBar* bar = horizontalScrollBar();
+    bool atLeftEdge = bar->value() <= bar->minimum();
     QTableView::updateGeometries();
+    // The frozen columns lie left of the scrolling part's viewport: its scrolling starts where
+    // they end, and a grid at its left edge stays there when they change width.
+    int frozenWidth = lineNumbers_->Reserved();
+    if (bar->minimum() != frozenWidth || bar->maximum() < frozenWidth)
+        bar->setRange(frozenWidth, std::max(frozenWidth, bar->maximum()));
+    if (atLeftEdge && bar->value() != frozenWidth) bar->setValue(frozenWidth);
     UpdateFrozenGeometry();
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    QTableView::keyPressEvent(event);
+    // Home and Ctrl+Home go back to the left edge, wherever the current cell is.
+    if (event->key() == Qt::Key_Home) horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -195,10 +249,6 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
         horizontalScrollBar()->setValue(horizontal);
         return;
     }
-    int frozenWidth = FrozenWidth();
-    QRect rect = visualRect(index);
-    if (rect.left() < frozenWidth)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth - rect.left()));
 }
 
 // ---- Rows

@@ -9,6 +9,10 @@ namespace orrindale::gui {
 // columns can stay in place while the rest scrolls sideways, whose headings select columns for a
 // search, and which can wrap text and fit each shown row's height to its wrapped cells.
 //
+// The frozen columns are a second view over the same model, placed between the line numbers and
+// the scrolling part. The scrolling part starts where they end and never scrolls its own copy of
+// them into sight, so a heading and its cells always line up and nothing hides under them.
+//
 // Rows and columns given to and returned by the Data* functions are numbered from 1, as the
 // window numbers them; 0 means none.
 class GridView : public QTableView {
@@ -63,6 +67,7 @@ class GridView : public QTableView {
     void currentDataRowChanged(int row);
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
@@ -77,6 +82,8 @@ class GridView : public QTableView {
     void ScheduleFit();
     void OnHeadingClicked(int logical);
 
+    class LineNumbers;
+    LineNumbers* lineNumbers_;
     QTableView* frozen_;
     int frozenCount_ = 1;
     bool fitRows_ = false;

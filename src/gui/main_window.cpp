@@ -156,6 +156,8 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent) : QMainWi
         palette.setColor(group, QPalette::Highlight, QColor(166, 202, 240));
         palette.setColor(group, QPalette::HighlightedText, Qt::black);
     }
+    // A grid disabled during a long command stays readable, also on the silver first column.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
     grid_->setPalette(palette);
     grid_->FrozenView()->setPalette(palette);
     setCentralWidget(grid_);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -145,6 +146,75 @@ TEST_F(WindowPolishTest, StatusPanelsAreAsWideAsTheirTextInItsFont) {
     window->Status()->SetPanelText(0, RowCountText(3, false));
     QCoreApplication::processEvents();
     EXPECT_TRUE(WaitFor([&] { return window->Status()->Panel(0)->width() == 150; }, 1000));
+}
+
+// Window x of a widget's left edge.
+int LeftInWindow(QWidget* widget) {
+    return widget->mapTo(widget->window(), QPoint(0, 0)).x();
+}
+
+// The scrolling part of the grid starts where the frozen columns end: no heading or cell of a
+// scrolling column lies under them, and every frozen heading sits over its own cells.
+void ExpectFrozenColumnsBesideTheScrollingOnes(GridView* grid) {
+    QTableView* frozen = grid->FrozenView();
+    ASSERT_TRUE(frozen->isVisible());
+    int frozenRight = LeftInWindow(frozen) + frozen->width();
+    EXPECT_EQ(LeftInWindow(grid->viewport()), frozenRight);
+    EXPECT_EQ(LeftInWindow(grid->horizontalHeader()), frozenRight);
+    EXPECT_EQ(frozen->horizontalScrollBar()->value(), 0);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (frozen->isColumnHidden(c)) continue;
+        EXPECT_EQ(frozen->horizontalHeader()->sectionViewportPosition(c), frozen->columnViewportPosition(c)) << c;
+        EXPECT_EQ(frozen->columnWidth(c), grid->columnWidth(c)) << c;
+    }
+}
+
+TEST_F(WindowPolishTest, TheFrozenColumnNeverCoversAPartlyScrolledColumn) {
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    GridView* grid = window->Grid();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    // Scrolled so that a column is partly out of sight.
+    bar->setValue(bar->minimum() + grid->columnWidth(1) + grid->columnWidth(2) / 2);
+    QCoreApplication::processEvents();
+    ExpectFrozenColumnsBesideTheScrollingOnes(grid);
+    // What shows at the left edge of the scrolling part is the same column in the headings and
+    // in the cells.
+    EXPECT_EQ(grid->horizontalHeader()->logicalIndexAt(0), grid->columnAt(0));
+    EXPECT_NE(grid->columnAt(0), 0) << "the App column scrolls under itself";
+
+    Trigger("alSeparateColumns");
+    Trigger("alToggleEmptyColumns");
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    ExpectFrozenColumnsBesideTheScrollingOnes(grid);
+
+    // Home goes back to the left edge.
+    bar->setValue(bar->maximum());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    bar->setValue(bar->maximum());
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(grid->CurrentDataRow(), 1);
+}
+
+TEST_F(WindowPolishTest, TheAppIdsStayReadableWhileTheGridIsDisabled) {
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    GridView* grid = window->Grid();
+    grid->setEnabled(false);
+    QCoreApplication::processEvents();
+    QTableView* frozen = grid->FrozenView();
+    QImage image = frozen->viewport()->grab().toImage();
+    QRect cell = frozen->visualRect(window->Model()->index(1, 0)).intersected(image.rect());
+    int darkest = 255;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    grid->setEnabled(true);
+    // Text on the silver (192) column needs a clear difference to be read.
+    EXPECT_LT(darkest, 110) << "the darkest pixel of the App id is " << darkest;
 }
 
 }  // namespace
