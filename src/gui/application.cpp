@@ -16,7 +16,7 @@ void SetupApplication() {
     // Also when the desktop logs out (SIGTERM): an export or a save in progress leaves nothing.
     RemoveTemporaryFilesOnTermination();
     QApplication::setApplicationName(QStringLiteral("Orrindale"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orrindale"));
+    // No display name: the window system would add it to every title, after our own.
     QApplication::setOrganizationName(QStringLiteral("Kestrin Group LLC"));
     // Wayland and desktops match the window to its desktop entry (and icon) by this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(SettingsFile::kApplicationId));

@@ -104,6 +104,9 @@ void ExportDialog::SetFileName(const QString& name) {
 void ExportDialog::SetRefsEnabled(bool enabled) {
     chkSeparateRefs_->setEnabled(enabled);
     if (!enabled) chkSeparateRefs_->setChecked(false);
+    // A greyed-out choice says why.
+    chkSeparateRefs_->setToolTip(enabled ? QString()
+                                         : QStringLiteral("The applications of this file have no ref attribute."));
 }
 
 void ExportDialog::alOKUpdate() {

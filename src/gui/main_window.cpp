@@ -270,6 +270,10 @@ void MainWindow::CreateActions() {
          &MainWindow::alShowDetailsExecute},
         {"alGoToLine", "Go To &Line...", "Go To Line Number", &MainWindow::alGoToLineExecute},
         {"alFind", "&Find", "", &MainWindow::alFindExecute},
+        {"alFindNext", "Find &Next", "Find the next row with the last text searched for",
+         &MainWindow::alFindNextExecute},
+        {"alFindPrevious", "Find Pre&vious", "Find the previous row with the last text searched for",
+         &MainWindow::alFindPreviousExecute},
         {"alShowHeaders", "Headers...", "Show Header Information", &MainWindow::alShowHeadersExecute},
         {"alShowDigitalAssets", "Digital Assets...", "Show the files of the digital asset section",
          &MainWindow::alShowDigitalAssetsExecute},
@@ -307,6 +311,8 @@ void MainWindow::CreateActions() {
     Action("alShowDetails")->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     Action("alGoToLine")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     Action("alFind")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Action("alFindNext")->setShortcut(QKeySequence(Qt::Key_F3));
+    Action("alFindPrevious")->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     Action("alDefineSort")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
     Action("alOpenVehicleDatabase")->setIcon(Icon(CommandIcon::Database));
@@ -337,7 +343,7 @@ void MainWindow::CreateMenus() {
                 menu->addAction(Action(name));
         }
     };
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     add(file, {"alOpenVehicleDatabase", "alOpenPartTypeDatabase", "-", "alOpenFileToView", "-",
                "alExportGrid", "alSettings", "-", "alExitProgram"});
@@ -345,8 +351,9 @@ void MainWindow::CreateMenus() {
     view->setObjectName(QStringLiteral("mnuView"));
     add(view,
         {"alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "-", "alShowDetails", "alShowHeaders",
-         "alShowDigitalAssets", "-", "alFind", "alGoToLine", "-", "alFilter", "alAddFilter", "-", "alDefineSort"});
-    QMenu* reports = bar->addMenu(QStringLiteral("Reports"));
+         "alShowDigitalAssets", "-", "alFind", "alFindNext", "alFindPrevious", "alGoToLine", "-", "alFilter",
+         "alAddFilter", "-", "alDefineSort"});
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     add(reports, {"alPartUsageReport", "alPivotReport"});
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -592,7 +599,7 @@ void MainWindow::UpdateActions() {
     enable("alOpenFileToView", !loading_ && dataModule_->VCdbConnected() && dataModule_->PCdbConnected());
     for (const char* name :
          {"alExportGrid", "alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "alShowDetails",
-          "alGoToLine", "alFind", "alDefineSort", "alPartUsageReport", "alPivotReport"})
+          "alGoToLine", "alFind", "alFindNext", "alFindPrevious", "alDefineSort", "alPartUsageReport", "alPivotReport"})
         enable(name, rows);
     enable("alShowHeaders", !loading_ && !provider_->HeaderValues().empty());
     enable("alShowDigitalAssets", !loading_ && !provider_->DigitalAssets().empty());
@@ -910,6 +917,25 @@ void MainWindow::alFindExecute() {
     std::optional<QString> answer =
         Dialogs().InputBox(this, QStringLiteral("Find"), QStringLiteral("Search for:"), lastFindText_);
     if (answer) lastFindText_ = *answer;
+    FindAgain(true);
+}
+
+void MainWindow::alFindNextExecute() {
+    // Nothing searched for yet: ask for the text first.
+    if (lastFindText_.trimmed().isEmpty())
+        alFindExecute();
+    else
+        FindAgain(true);
+}
+
+void MainWindow::alFindPreviousExecute() {
+    if (lastFindText_.trimmed().isEmpty())
+        alFindExecute();
+    else
+        FindAgain(false);
+}
+
+void MainWindow::FindAgain(bool forward) {
     if (lastFindText_.trimmed().isEmpty()) return;
 
     bool found = false;
@@ -920,12 +946,18 @@ void MainWindow::alFindExecute() {
     {
         WaitCursor wait;
         if (selected == 0) std::fill(cols.begin(), cols.end(), true);
-        found = controller_->FindNext(ToStd(lastFindText_), cols, foundCol, row);
+        if (forward) {
+            found = controller_->FindNext(ToStd(lastFindText_), cols, foundCol, row);
+        } else {
+            row -= 2;  // the record before the current row's
+            found = row >= 0 && controller_->FindPrevious(ToStd(lastFindText_), cols, foundCol, row);
+        }
     }
     if (!found) {
         Dialogs().ShowMessage(
             this, QStringLiteral("Text \"") + lastFindText_ +
-                      QStringLiteral("\" not found after current row") +
+                      (forward ? QStringLiteral("\" not found after current row")
+                               : QStringLiteral("\" not found before current row")) +
                       (selected == 0 ? QStringLiteral(".") : QStringLiteral(" in selected columns.")));
         return;
     }
@@ -962,6 +994,14 @@ void MainWindow::alDefineSortExecute() {
     status_->SetPanelText(3, QString());
 }
 
+void MainWindow::SetFilterHint(const QString& hint) {
+    QAction* filter = Action("alFilter");
+    // The hint panel showing the old hint (the mouse is still on the button) shows the new one.
+    if (status_->PanelText(3) == filter->statusTip()) status_->SetPanelText(3, hint);
+    filter->setStatusTip(hint);
+    filter->setToolTip(hint);
+}
+
 void MainWindow::SetFilterChecked(bool on) {
     filterOn_ = on;
     Action("alFilter")->setChecked(on);
@@ -975,10 +1015,7 @@ void MainWindow::alFilterExecute() {
         return;
     }
     alAddFilterExecute();
-    if (filterOn_) {
-        Action("alFilter")->setStatusTip(kCancelFilterHint);
-        Action("alFilter")->setToolTip(kCancelFilterHint);
-    }
+    if (filterOn_) SetFilterHint(kCancelFilterHint);
 }
 
 void MainWindow::alAddFilterExecute() {
@@ -1013,8 +1050,7 @@ void MainWindow::CancelFilter() {
     model_->SetRowCount(loading_ ? 0 : provider_->Count());
     if (model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
     UpdateRowCountPanel();
-    Action("alFilter")->setStatusTip(kFilterHint);
-    Action("alFilter")->setToolTip(kFilterHint);
+    SetFilterHint(kFilterHint);
     SetFilterChecked(false);
 }
 

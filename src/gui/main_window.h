@@ -126,6 +126,9 @@ class MainWindow : public QMainWindow {
     void alShowDetailsExecute();
     void alGoToLineExecute();
     void alFindExecute();
+    void alFindNextExecute();
+    void alFindPreviousExecute();
+    void FindAgain(bool forward);
     void alShowHeadersExecute();
     void alShowDigitalAssetsExecute();
     void alDefineSortExecute();
@@ -155,6 +158,7 @@ class MainWindow : public QMainWindow {
     void ApplyFilter(int column, const QString& value);
     void CancelFilter();
     void SetFilterChecked(bool on);
+    void SetFilterHint(const QString& hint);
     void grdViewRowChanged(int row);
 
     // Loading.

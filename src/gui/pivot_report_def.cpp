@@ -481,7 +481,7 @@ void PivotReportDef::acOpenExecute() {
                                        QStringLiteral("Continue without Saving Changes?"),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select Pivot Defnition File"),
+    QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select Pivot Definition File"),
                                              ToQ(settings_.TextFilePath()), kDefinitionFilter);
     if (file.isEmpty()) return;
     // Loaded aside, so a file that fails leaves the editor as it was.

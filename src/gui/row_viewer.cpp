@@ -5,12 +5,35 @@
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
 #include <QSizeGrip>
 
 #include "core/aces/data_provider.h"
 #include "qt_text.h"
 
 namespace orrindale::gui {
+
+QString WithoutFileIndent(const QString& text) {
+    // The record's first line starts at its start tag; the others keep the file's indentation,
+    // which the closing tag's line shows. That much is taken off every line after the first.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    int first = -1;
+    for (int i = 0; i < lines.size() && first < 0; ++i)
+        if (lines[i].startsWith(QLatin1Char('<'))) first = i;
+    int last = static_cast<int>(lines.size()) - 1;
+    while (last > first && lines[last].trimmed().isEmpty()) --last;
+    if (first < 0 || last <= first) return text;
+    auto indentOf = [](const QString& line) {
+        int n = 0;
+        while (n < line.size() && (line[n] == QLatin1Char(' ') || line[n] == QLatin1Char('\t'))) ++n;
+        return n;
+    };
+    int indent = indentOf(lines[last]);
+    if (indent == 0) return text;
+    for (int i = first + 1; i < lines.size(); ++i) lines[i].remove(0, std::min(indent, indentOf(lines[i])));
+    return lines.join(QLatin1Char('\n'));
+}
 
 RowViewer::RowViewer(QWidget* mainWindow)
     : QWidget(nullptr,
@@ -44,6 +67,10 @@ RowViewer::RowViewer(QWidget* mainWindow)
     layout->addWidget(new QSizeGrip(this), 2, 2, Qt::AlignRight | Qt::AlignBottom);
 
     connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // Tabs of the file as four spaces, not the editor's wide default.
+    txtXML_->setTabStopDistance(4 * QFontMetricsF(txtXML_->font()).horizontalAdvance(QLatin1Char(' ')));
     connect(chkStayOnTop_, &QCheckBox::toggled, this, [this] { ApplyStayOnTop(); });
 }
 
@@ -60,7 +87,7 @@ bool RowViewer::StayOnTop() const {
 void RowViewer::ShowRecord() {
     if (!provider_) return;
     std::string source = provider_->RowSource(row_);
-    txtXML_->setPlainText(ToQ(source));
+    txtXML_->setPlainText(WithoutFileIndent(ToQ(source)));
 }
 
 void RowViewer::AddLines(const std::vector<std::string>& lines) {

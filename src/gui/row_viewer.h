@@ -14,6 +14,10 @@ class DataProvider;
 
 namespace orrindale::gui {
 
+// A record's XML as the file has it, less the indentation its lines after the first have in the
+// file, so the record shows flush left.
+QString WithoutFileIndent(const QString& text);
+
 // Shows the raw XML of one row of the loaded file. It lives as long as the main window; closing
 // it only hides it, and while it is open the main window keeps it on the current row.
 class RowViewer : public QWidget {

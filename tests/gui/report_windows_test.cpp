@@ -689,7 +689,7 @@ TEST_F(DefinitionEditorTest, SaveNeedsChangesAndAReportNameAndStartNeedsAColumn)
 TEST_F(DefinitionEditorTest, OpenFillsTheEditorAndColumnCommandsFollowTheSelection) {
     settings.SetTextFilePath(dir.path().string() + "/");
     Open(AbcFile());
-    EXPECT_EQ(dialogs.openRequests.at(0).title.toStdString(), "Select Pivot Defnition File");
+    EXPECT_EQ(dialogs.openRequests.at(0).title.toStdString(), "Select Pivot Definition File");
     EXPECT_EQ(dialogs.openRequests.at(0).prompt.toStdString(), dir.path().string() + "/");
     EXPECT_EQ(editor->FileName(), Q(dir.path() / "abc.pdef"));
     EXPECT_FALSE(editor->Dirty());

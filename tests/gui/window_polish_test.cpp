@@ -1,6 +1,10 @@
 // The window as a user meets it: stacking of dialogs, start-up messages, the frozen column,
 // status panels, remembered state, titles, keyboard.
 #include <QAction>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -9,6 +13,7 @@
 #include <QScrollBar>
 
 #include "core/refdb/data_mod_main.h"
+#include "export_dialog.h"
 #include "grid_model.h"
 #include "grid_view.h"
 #include "gui_test_support.h"
@@ -215,6 +220,113 @@ TEST_F(WindowPolishTest, TheAppIdsStayReadableWhileTheGridIsDisabled) {
     grid->setEnabled(true);
     // Text on the silver (192) column needs a clear difference to be read.
     EXPECT_LT(darkest, 110) << "the darkest pixel of the App id is " << darkest;
+}
+
+TEST_F(WindowPolishTest, TitlesAreOursAloneWithoutTheProgramNameAddedAgain) {
+    // With a display name set, the window system adds it to every title ("Find - Orrindale").
+    QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    QString shown = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(shown.toStdString(), "probe") << "a display name is set";
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Orrindale - sample.xml");
+}
+
+TEST_F(WindowPolishTest, MenusHaveAccessKeysAndF3FindsAgainBothWays) {
+    Open();
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions()) menus << menu->text();
+    EXPECT_EQ(menus.mid(0, 4).join(' ').toStdString(), "&File &View &Reports &Help");
+
+    ASSERT_TRUE(Load(SampleXml()));
+    int make = Column("Make");
+    QStringList makes = ColumnTexts(make);
+    int firstHonda = static_cast<int>(makes.indexOf("Honda")) + 1;
+    int secondHonda = static_cast<int>(makes.indexOf("Honda", firstHonda)) + 1;
+    ASSERT_GT(firstHonda, 1);
+    EXPECT_EQ(window->Action("alFindNext")->shortcut().toString().toStdString(), "F3");
+    EXPECT_EQ(window->Action("alFindPrevious")->shortcut().toString().toStdString(), "Shift+F3");
+
+    // F3 before any search asks for the text.
+    dialogs.inputs.push_back(QStringLiteral("honda"));
+    Trigger("alFindNext");
+    ASSERT_EQ(dialogs.inputRequests.size(), 1u);
+    EXPECT_EQ(window->Grid()->CurrentDataRow(), firstHonda);
+    // Then F3 and Shift+F3 search again without asking.
+    QTest::keyClick(window->Grid(), Qt::Key_F3);
+    EXPECT_EQ(window->Grid()->CurrentDataRow(), secondHonda);
+    QTest::keyClick(window->Grid(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(window->Grid()->CurrentDataRow(), firstHonda);
+    EXPECT_EQ(dialogs.inputRequests.size(), 1u);
+    EXPECT_TRUE(dialogs.messages.empty());
+    // Nothing before the first match.
+    QTest::keyClick(window->Grid(), Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(), "Text \"honda\" not found before current row.");
+    EXPECT_EQ(window->Grid()->CurrentDataRow(), firstHonda);
+}
+
+TEST_F(WindowPolishTest, EscClosesTheRowViewerWhichShowsTheRecordFlushLeft) {
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    Trigger("alShowDetails");
+    RowViewer* viewer = window->Viewer();
+    ASSERT_TRUE(viewer->isVisible());
+    QStringList lines = viewer->Text().split('\n');
+    int start = static_cast<int>(lines.indexOf(QRegularExpression("^<App .*")));
+    ASSERT_GE(start, 0) << viewer->Text().toStdString();
+    EXPECT_TRUE(lines[start + 1].startsWith("  <BaseVehicle")) << lines[start + 1].toStdString();
+    EXPECT_EQ(lines.last().trimmed().isEmpty() ? lines[lines.size() - 2] : lines.last(), QStringLiteral("</App>"));
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : viewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST(RowViewerText, TheFileIndentOfTheLinesAfterTheFirstIsTakenOff) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"spaces", "note\n\n<App>\n    <Part>1</Part>\n  </App>", "note\n\n<App>\n  <Part>1</Part>\n</App>"},
+        {"tabs", "<App>\n\t\t<Part>1</Part>\n\t</App>", "<App>\n\t<Part>1</Part>\n</App>"},
+        {"flush already", "<App>\n<Part>1</Part>\n</App>", "<App>\n<Part>1</Part>\n</App>"},
+        {"one line", "<App/>", "<App/>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithoutFileIndent(c.text).toStdString(), c.expected) << c.what;
+}
+
+TEST_F(WindowPolishTest, TheFilterHintFollowsTheFilterAndAGreyedRefChoiceSaysWhy) {
+    Open();
+    ASSERT_TRUE(Load(SampleXml()));
+    window->Status()->SetPanelText(3, QStringLiteral("Filter Applications"));  // the mouse on the button
+    WithModal([&] { Trigger("alFilter"); },
+              {[&](QWidget* dialog) {
+                  auto* columns = dialog->findChild<QComboBox*>("cboColumn");
+                  auto* values = dialog->findChild<QComboBox*>("cboValue");
+                  ASSERT_TRUE(columns && values);
+                  columns->setCurrentIndex(columns->findText("Make"));
+                  values->setEditText("Honda");
+                  dialog->findChild<QPushButton*>("btnOK")->click();
+              }});
+    ASSERT_TRUE(window->Action("alFilter")->isChecked());
+    EXPECT_EQ(window->Status()->PanelText(3).toStdString(), "Cancel Filter");
+    Trigger("alFilter");
+    EXPECT_EQ(window->Status()->PanelText(3).toStdString(), "Filter Applications");
+
+    ExportDialog dialog(window.get());
+    dialog.SetRefsEnabled(false);
+    auto* refs = dialog.findChild<QCheckBox*>();
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box->text() == "Generate Separate Apps for each Ref") refs = box;
+    ASSERT_NE(refs, nullptr);
+    EXPECT_FALSE(refs->isEnabled());
+    EXPECT_FALSE(refs->toolTip().isEmpty());
+    dialog.SetRefsEnabled(true);
+    EXPECT_TRUE(refs->toolTip().isEmpty());
 }
 
 }  // namespace

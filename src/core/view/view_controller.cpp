@@ -303,6 +303,22 @@ bool ViewController::FindNext(std::string_view text, const SelectedCols& cols, i
     return false;
 }
 
+bool ViewController::FindPrevious(std::string_view text, const SelectedCols& cols, int& foundCol, int& row) {
+    std::string needle = FoldCase(text);
+    int last = std::min<int>(ColumnCount(), static_cast<int>(cols.size()) - 1);
+    for (int r = std::min(row, provider_.Count() - 1); r >= 0; --r) {
+        for (int j = 1; j <= last; ++j) {
+            if (!cols[static_cast<std::size_t>(j)]) continue;
+            if (ContainsFolded(GetRow(r).GetCell(j), needle)) {
+                foundCol = j;
+                row = r + 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string ViewController::SortKey(int col, std::string text) const {
     if (col == ColumnOfElement(ek::Part)) {
         text = PartSortKey(text);

@@ -106,6 +106,9 @@ public:
     // Searches from record index row on for a cell of the selected columns containing text
     // (letter case ignored). On a match: foundCol is the column, row the record index + 1.
     bool FindNext(std::string_view text, const SelectedCols& cols, int& foundCol, int& row);
+    // The same backwards: from record index row towards the first record; within a record the
+    // columns are still tested from left to right.
+    bool FindPrevious(std::string_view text, const SelectedCols& cols, int& foundCol, int& row);
 
     // The sort comparison over the provider's sort columns.
     int CompareApps(const AppObject& a, const AppObject& b);
