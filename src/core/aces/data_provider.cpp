@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/aces/input_source.h"
 #include "core/aces/xml_reader.h"
 #include "core/util/input_file.h"
 
@@ -111,42 +112,50 @@ void DataProvider::Load(const std::string& fileName) {
     {
         std::lock_guard lock(rowSourceMutex_);
         if (rowSourceFile_.is_open()) rowSourceFile_.close();
+        unpackedCopy_.reset();
     }
     fileName_ = fileName;
+    sourcePath_ = SplitSourceName(fileName).path;
+    packed_ = false;
 
-    // A named pipe or a device would make the open or the reads wait for ever (or never end).
+    // A named pipe or a device would make the open or the reads wait for ever (or never end):
+    // only regular files are opened.
+    std::unique_ptr<InputSource> source;
     try {
-        CheckRegularFile(fileName);
+        source = InputSource::Open(fileName);
     } catch (const InputFileError& e) {
-        ThrowOpenError(fileName, e.Reason());
+        ThrowOpenError(e.FileName(), e.Reason());
     }
-    std::error_code ec;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) ThrowOpenError(fileName, std::strerror(errno));
-    std::int64_t total = 0;
-    {
-        auto size = std::filesystem::file_size(fileName, ec);
-        if (!ec) total = static_cast<std::int64_t>(size);
-    }
+    fileName_ = source->DisplayName();
+    sourcePath_ = source->Path();
+    packed_ = source->Compressed();
+    std::istream& in = source->Stream();
     {
         std::lock_guard lock(rowSourceMutex_);
         rowSourceFile_.clear();
-        rowSourceFile_.open(fileName, std::ios::binary);
+        if (packed_)
+            unpackedCopy_ = std::make_unique<UnpackedCopy>(fileName_);
+        else
+            rowSourceFile_.open(sourcePath_, std::ios::binary);
     }
 
-    XMLReader reader(*this, fileName);
+    XMLReader reader(*this, fileName_);
     cancelRequested_.store(false);
     loading_.store(true);
-    reader.GetSax().OnProgress = [this, &reader](std::int64_t position, std::int64_t size) {
+    const std::int64_t total = source->Progress(0).second;
+    reader.GetSax().OnProgress = [this, &reader, &source](std::int64_t position, std::int64_t) {
         if (cancelRequested_.load(std::memory_order_relaxed)) reader.Stop();
-        if (OnProgress) OnProgress(position, size);
+        if (OnProgress) {
+            auto [done, size] = source->Progress(position);
+            OnProgress(done, size);
+        }
     };
     auto start = std::chrono::steady_clock::now();
     try {
         reader.Parse(in, total);
     } catch (const std::ios_base::failure&) {
         loading_.store(false);
-        throw DataProviderError("Cannot read \"" + fileName + "\"");
+        throw DataProviderError("Cannot read \"" + fileName_ + "\"");
     } catch (...) {
         loading_.store(false);
         loadTime_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -171,6 +180,10 @@ std::string DataProvider::RowSource(int index) const {
     std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(record.Length, 0)), '\0');
     {
         std::lock_guard lock(rowSourceMutex_);
+        if (unpackedCopy_) {
+            bytes = unpackedCopy_->Read(record.StartPos, record.Length);
+            return std::string(TrimControls(DecodeToUtf8(bytes, encoding_)));
+        }
         if (!rowSourceFile_.is_open()) throw DataProviderError("The file \"" + fileName_ + "\" is no longer open");
         rowSourceFile_.clear();
         rowSourceFile_.seekg(record.StartPos);

@@ -38,6 +38,7 @@ struct SortColumn {
 using SortColumns = std::vector<SortColumn>;
 
 class DataProvider;
+class UnpackedCopy;
 
 // The provider's one active row filter. Successive conditions narrow the rows already shown, so
 // they combine; switching the filter off brings back the order from before the first condition.
@@ -77,9 +78,11 @@ public:
     DataProvider(const DataProvider&) = delete;
     DataProvider& operator=(const DataProvider&) = delete;
 
-    // Reads a whole file; runs on the thread that performs the load. Throws DataProviderError when
-    // the file cannot be opened or a record breaks the reader's limits; malformed XML is not an
-    // error of Load: the records before it stay and Errors() holds two lines.
+    // Reads a whole file: an XML file, a .gz of one, or a .zip member named as ARCHIVE.zip:MEMBER
+    // (a .zip named alone opens its only ACES file). Runs on the thread that performs the load.
+    // Throws DataProviderError when the file cannot be opened, the archive is damaged or a
+    // record breaks the reader's limits; malformed XML is not an error of Load: the records
+    // before it stay and Errors() holds two lines.
     void Load(const std::string& fileName);
     // Ends a running load after the element being read; safe to call from any thread.
     void Cancel();
@@ -124,7 +127,12 @@ public:
     const std::string& HeaderBrand() const { return headerBrand_; }
     const std::string& DocumentTitle() const { return documentTitle_; }
     const std::string& VcdbVersionDate() const { return vcdbVersionDate_; }
+    // The file loaded: as given, or ARCHIVE.zip:MEMBER with the member that was opened.
     const std::string& FileName() const { return fileName_; }
+    // The file on disk that holds it (the archive for a member).
+    const std::string& SourcePath() const { return sourcePath_; }
+    // Whether it was read from a .gz or .zip.
+    bool Packed() const { return packed_; }
     bool HasBaseVehicles() const { return hasBaseVehicles_; }
     bool Sorted() const { return sorted_; }
     bool Loading() const { return loading_.load(); }
@@ -169,6 +177,8 @@ private:
     std::string documentTitle_;
     std::string vcdbVersionDate_;
     std::string fileName_;
+    std::string sourcePath_;
+    bool packed_ = false;
     bool hasBaseVehicles_ = false;
     bool sorted_ = false;
     std::atomic<bool> loading_{false};
@@ -176,6 +186,8 @@ private:
     double loadTime_ = 0;
     TextEncoding encoding_ = TextEncoding::Utf8;
     mutable std::ifstream rowSourceFile_;
+    // The row source of a packed file, made at the first row asked for.
+    mutable std::unique_ptr<UnpackedCopy> unpackedCopy_;
     mutable std::mutex rowSourceMutex_;
 };
 

@@ -70,6 +70,14 @@ std::string GetAppDataFolder() {
     return WithoutTrailingSlash(home) + "/.config";
 }
 
+std::string GetCacheFolder() {
+    std::string cache = EnvironmentValue("XDG_CACHE_HOME");
+    if (IsAbsolute(cache)) return WithoutTrailingSlash(cache);
+    std::string home = HomeFolder();
+    if (home.empty()) return {};
+    return WithoutTrailingSlash(home) + "/.cache";
+}
+
 std::string GetCommonAppDataFolder() {
     for (const auto& dir : SplitText(":", EnvironmentValue("XDG_CONFIG_DIRS"))) {
         if (IsAbsolute(dir)) return WithoutTrailingSlash(dir);

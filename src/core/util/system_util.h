@@ -23,6 +23,10 @@ std::string GetSpecialFolder(int folderId);
 // $HOME, or from the password database when $HOME is unset). Empty when no home is known.
 std::string GetAppDataFolder();
 
+// $XDG_CACHE_HOME when it is set to an absolute path, otherwise ~/.cache. Empty when no home is
+// known.
+std::string GetCacheFolder();
+
 // The first absolute folder of $XDG_CONFIG_DIRS, otherwise /etc/xdg.
 std::string GetCommonAppDataFolder();
 
