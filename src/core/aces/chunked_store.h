@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -58,6 +59,16 @@ public:
         }
         chunks_ = 0;
         size_ = 0;
+    }
+
+    // Whether p points at an element of this store.
+    bool Contains(const T* p) const {
+        for (std::size_t c = 0; c < chunks_; ++c) {
+            const T* first = directory_[c];
+            if (first && !std::less<const T*>()(p, first) && std::less<const T*>()(p, first + kChunkSize))
+                return true;
+        }
+        return false;
     }
 
     std::size_t BytesAllocated() const { return chunks_ * kChunkSize * sizeof(T); }

@@ -82,7 +82,32 @@ const AppObject& DataProvider::GetRecord(int index) const {
     return *records_[static_cast<std::size_t>(index)];
 }
 
+void DataProvider::ShowRows(std::vector<const AppObject*> rows) {
+    filter_.SetActive(false);
+    if (!showingOtherRows_) {
+        ownRows_ = std::move(records_);
+        ownFileOrder_ = std::move(fileOrder_);
+        ownSorted_ = sorted_;
+        showingOtherRows_ = true;
+    }
+    records_ = std::move(rows);
+    fileOrder_.clear();
+    sorted_ = false;
+}
+
+void DataProvider::RestoreOwnRows() {
+    if (!showingOtherRows_) return;
+    filter_.SetActive(false);
+    records_ = std::move(ownRows_);
+    fileOrder_ = std::move(ownFileOrder_);
+    sorted_ = ownSorted_;
+    ownRows_.clear();
+    ownFileOrder_.clear();
+    showingOtherRows_ = false;
+}
+
 void DataProvider::Clear() {
+    RestoreOwnRows();
     filter_.SetActive(false);
     fileOrder_.clear();
     fileOrder_.shrink_to_fit();

@@ -107,6 +107,16 @@ public:
     // Every record of the last load, whatever the sort and filter: LoadedRecord(0) to
     // LoadedRecord(LoadedCount() - 1), in file order.
     int LoadedCount() const { return static_cast<int>(recordStore_.size()); }
+    // Whether record is one of this provider's (of its last load).
+    bool Owns(const AppObject& record) const { return recordStore_.Contains(&record); }
+    // Shows rows in place of the file's own, until RestoreOwnRows: records of this file or of
+    // another provider that keeps them until then. Sorting and filtering work on them as on the
+    // file's rows; the filter is switched off and the file order becomes rows' order.
+    void ShowRows(std::vector<const AppObject*> rows);
+    // Back to the file's own rows, in the order and with the sort state they had.
+    void RestoreOwnRows();
+    bool ShowingOtherRows() const { return showingOtherRows_; }
+
     // The raw XML of a record, decoded to UTF-8 and trimmed.
     std::string RowSource(int index) const;
 
@@ -180,6 +190,10 @@ private:
     std::string sourcePath_;
     bool packed_ = false;
     bool hasBaseVehicles_ = false;
+    bool showingOtherRows_ = false;
+    std::vector<const AppObject*> ownRows_;
+    std::vector<const AppObject*> ownFileOrder_;
+    bool ownSorted_ = false;
     bool sorted_ = false;
     std::atomic<bool> loading_{false};
     std::atomic<bool> cancelRequested_{false};

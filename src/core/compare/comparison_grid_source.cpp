@@ -56,8 +56,8 @@ std::string ComparisonGridSource::CellText(int row, int col) {
                 changeText_ = kRemovedText;
                 break;
             case Difference::Kind::Changed:
-                changeText_ = DescribeChange(oldView_, oldFile_.LoadedRecord(static_cast<int>(d.Partner)), newView_,
-                                             Record(row));
+                changeText_ = DescribeChange(newView_.Config(), newView_.DataModule(), oldFile_,
+                                             oldFile_.LoadedRecord(static_cast<int>(d.Partner)), newFile_, Record(row));
                 break;
         }
         changeRow_ = row;

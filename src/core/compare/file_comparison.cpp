@@ -279,28 +279,25 @@ FileComparison::FileComparison(const DataProvider& oldFile, const DataProvider& 
     }
 }
 
-std::string DescribeChange(ViewController& oldView, const AppObject& oldRecord, ViewController& newView,
-                           const AppObject& newRecord) {
-    std::vector<std::string> before;
-    {
-        const ViewRow& row = oldView.GetAppRow(oldRecord);
-        before.reserve(static_cast<std::size_t>(oldView.ColumnCount() + 1));
-        for (int col = 0; col <= oldView.ColumnCount(); ++col) before.push_back(row.GetCell(col));
-    }
-    const ViewRow& after = newView.GetAppRow(newRecord);
-    const int skip[] = {newView.ColumnOfElement(ek::App), newView.ColumnOfElement(ek::Action),
-                        newView.ColumnOfElement(ek::Ref)};
+std::string DescribeChange(const ViewConfig& layout, DataModMain& databases, const DataProvider& oldFile,
+                           const AppObject& oldRecord, const DataProvider& newFile, const AppObject& newRecord) {
+    ViewRow before(layout, databases, oldFile), after(layout, databases, newFile);
+    before.SetDefaultBrand(oldFile.HeaderBrand());
+    before.BuildRow(oldRecord, 0);
+    after.SetDefaultBrand(newFile.HeaderBrand());
+    after.BuildRow(newRecord, 0);
+    const int skip[] = {layout.ColumnOfElement(ek::App), layout.ColumnOfElement(ek::Action),
+                        layout.ColumnOfElement(ek::Ref)};
     auto shown = [](const std::string& text) { return text.empty() ? std::string("(none)") : text; };
     std::string text = "Changed";
     const char* separator = ": ";
-    const int columns = std::min(newView.ColumnCount(), oldView.ColumnCount());
-    for (int col = 1; col <= columns; ++col) {
+    for (int col = 1; col <= layout.LayoutColumnCount(); ++col) {
         if (std::find(std::begin(skip), std::end(skip), col) != std::end(skip)) continue;
-        const std::string& was = before[static_cast<std::size_t>(col)];
+        const std::string& was = before.GetCell(col);
         const std::string& now = after.GetCell(col);
         if (was == now) continue;
         text += separator;
-        text += newView.GetColumnHeading(col) + " " + shown(was) + " \xE2\x86\x92 " + shown(now);
+        text += layout.GetColumnName(col) + " " + shown(was) + " \xE2\x86\x92 " + shown(now);
         separator = "; ";
     }
     return text;

@@ -9,7 +9,8 @@ namespace orrindale {
 class AppObject;
 class DataProvider;
 class StringPool;
-class ViewController;
+class DataModMain;
+class ViewConfig;
 
 // How many applications of an old and a new file are added, removed, changed and unchanged.
 // added + changed + unchanged is the new file's count, removed + changed + unchanged the old one's.
@@ -66,12 +67,12 @@ class FileComparison {
 // order: records that are the same by the comparison's rule hash alike.
 std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool);
 
-// The text of the comparison's "Change" column for one application: "Added", "Removed", or
-// "Changed: " with what differs between the old and the new record as their views show them:
-// "Heading old → new" for each column whose text differs (the App, Action and Ref columns aside),
-// joined by "; ", an empty side shown as "(none)". The two views may be the same controller.
-std::string DescribeChange(ViewController& oldView, const AppObject& oldRecord, ViewController& newView,
-                           const AppObject& newRecord);
+// The "Change" text of a changed application: "Changed: " and what differs between the old and
+// the new record as the layout shows them, "Heading old → new" for each of the layout's columns
+// whose text differs (App, Action and Ref aside), joined by "; "; an empty side reads "(none)".
+// Each record is decoded through its own file.
+std::string DescribeChange(const ViewConfig& layout, DataModMain& databases, const DataProvider& oldFile,
+                           const AppObject& oldRecord, const DataProvider& newFile, const AppObject& newRecord);
 
 inline constexpr const char* kChangeHeading = "Change";
 inline constexpr const char* kAddedText = "Added";

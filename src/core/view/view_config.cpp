@@ -213,6 +213,10 @@ void ViewConfig::SetViewMode(int mode) {
         AddSingle("Action", ek::Action);
         AddSingle("Ref", ek::Ref);
     }
+    if (!extraColumnName_.empty()) {
+        columnNames_.push_back(extraColumnName_);
+        ++columnCount_;
+    }
     for (int code = 0; code < kElementCount; ++code) {
         columnSets_[code] = ComputeColumnSet(static_cast<ElementKind>(code));
         sinkOnly_[code] = columnSets_[code].count() == 1 && columnSets_[code].test(0);
@@ -244,6 +248,18 @@ ColumnSet ViewConfig::ComputeColumnSet(ElementKind code) const {
             return columnsOf({83, 80, 84});
         default:
             return set;
+    }
+}
+
+void ViewConfig::SetExtraColumn(const std::string& name) {
+    if (!extraColumnName_.empty()) {
+        columnNames_.pop_back();
+        --columnCount_;
+    }
+    extraColumnName_ = name;
+    if (!name.empty()) {
+        columnNames_.push_back(name);
+        ++columnCount_;
     }
 }
 

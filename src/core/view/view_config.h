@@ -53,6 +53,14 @@ public:
     int ViewMode() const { return viewMode_; }
     bool SplitParts() const { return splitParts_; }
 
+    // A column of the program's own after the layout's columns (the comparison's "Change"); no
+    // element fills it. It survives changes of view mode; an empty name removes it.
+    void SetExtraColumn(const std::string& name);
+    // Its column number, 0 when there is none.
+    int ExtraColumn() const { return extraColumnName_.empty() ? 0 : columnCount_; }
+    // The layout's own columns, without the extra one.
+    int LayoutColumnCount() const { return extraColumnName_.empty() ? columnCount_ : columnCount_ - 1; }
+
     bool RemovePositionNA() const { return removePositionNA_; }
     void SetRemovePositionNA(bool value) { removePositionNA_ = value; }
 
@@ -76,6 +84,7 @@ private:
     std::array<bool, kElementCount> sinkOnly_{};
     bool splitParts_ = false;
     bool removePositionNA_ = false;
+    std::string extraColumnName_;
     int targetColumn_ = 0;
     std::uint8_t targetSplitKind_ = 0;
 };

@@ -117,9 +117,15 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
     auto wanted = [&](ElementKind code) {
         return !mask || mask->test(static_cast<std::size_t>(config_.ColumnOfElement(code)));
     };
-    if (!defaultBrand_.empty() && wanted(ek::BrandAAIAID)) SetCell(ek::BrandAAIAID, defaultBrand_);
+    // A record of the second file is read through that file, header brand included.
+    const bool ownRecord = !second_ || !second_->Owns(app);
+    const DataProvider& file = ownRecord ? provider_ : *second_;
+    const std::string& defaultBrand = ownRecord ? defaultBrand_ : second_->HeaderBrand();
+    if (!defaultBrand.empty() && wanted(ek::BrandAAIAID)) SetCell(ek::BrandAAIAID, defaultBrand);
     if (wanted(ek::Action)) SetCell(ek::Action, ActionText(app.Action));
-    if (wanted(ek::Ref)) SetCell(ek::Ref, provider_.Text(app.Ref));
+    if (wanted(ek::Ref)) SetCell(ek::Ref, file.Text(app.Ref));
+    if (const int extra = config_.ExtraColumn(); extra && extraText_ && (!mask || mask->test(static_cast<std::size_t>(extra))))
+        cells_[static_cast<std::size_t>(extra)] = (*extraText_)(app);
 
     for (const AppItem& item : app) {
         ElementKind code = item.Code;
@@ -140,7 +146,7 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
             case ek::NonDiagramAsset:
             case ek::Note:
             case ek::Text:
-                AppendCell(code, provider_.Text(item.Value));
+                AppendCell(code, file.Text(item.Value));
                 break;
             case ek::BaseVehicle: {
                 const LookupBaseVehicle& b = dataModule_.LookupBaseVehicle(id);
@@ -156,7 +162,7 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
             case ek::Qty:
             case ek::Years:
             case ek::ProductionYears:
-                SetCell(code, provider_.Text(item.Value));
+                SetCell(code, file.Text(item.Value));
                 break;
             case ek::EquipmentBase: {
                 const LookupEquipmentBase& e = dataModule_.LookupEquipmentBase(id);
@@ -207,6 +213,7 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
 ViewController::ViewController(DataProvider& provider, DataModMain& dataModule, int viewMode)
     : provider_(provider), dataModule_(dataModule), config_(viewMode) {
     row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
+    row_->SetExtraText(&extraText_);
     provider_.OnCompare = [this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); };
     provider_.OnSort = [this](std::vector<const AppObject*>& rows) { SortRows(rows); };
     provider_.OnMatch = [this](const AppObject& app, int col, const std::string& value) {
@@ -421,7 +428,22 @@ bool ViewController::MatchesFilter(const AppObject& app, int col, const std::str
 const ViewRow& ViewController::SetViewMode(int mode) {
     config_.SetViewMode(mode);
     row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
+    row_->SetSecondFile(second_);
+    row_->SetExtraText(&extraText_);
     return *row_;
+}
+
+void ViewController::SetSecondFile(const DataProvider* second) {
+    second_ = second;
+    row_->SetSecondFile(second);
+    row_->Clear();
+}
+
+void ViewController::SetExtraColumn(const std::string& heading, std::function<std::string(const AppObject&)> text) {
+    config_.SetExtraColumn(heading);
+    extraText_ = std::move(text);
+    SetViewMode(config_.ViewMode());
+    ResetColumnData();
 }
 
 void ViewController::SetRemovePositionNA(bool value) {
@@ -431,7 +453,8 @@ void ViewController::SetRemovePositionNA(bool value) {
 
 bool ViewController::HasRef() const {
     if (provider_.Count() == 0) return false;
-    return !TrimBlanks(provider_.Text(provider_.GetRecord(0).Ref)).empty();
+    const AppObject& first = provider_.GetRecord(0);
+    return !TrimBlanks(FileOf(first).Text(first.Ref)).empty();
 }
 
 }  // namespace orrindale

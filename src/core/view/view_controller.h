@@ -49,6 +49,11 @@ public:
     const AppObject* App() const { return app_; }
     void SetApp(const AppObject* app) { app_ = app; }
     void SetDefaultBrand(std::string brand) { defaultBrand_ = std::move(brand); }
+    // Records of second are read through it (its texts and header brand) instead of the
+    // row's own provider.
+    void SetSecondFile(const DataProvider* second) { second_ = second; }
+    // Fills the configuration's extra column, if any.
+    void SetExtraText(const std::function<std::string(const AppObject&)>* text) { extraText_ = text; }
     int CellCount() const { return static_cast<int>(cells_.size()); }
 
 private:
@@ -59,6 +64,8 @@ private:
     const ViewConfig& config_;
     DataModMain& dataModule_;
     const DataProvider& provider_;
+    const DataProvider* second_ = nullptr;
+    const std::function<std::string(const AppObject&)>* extraText_ = nullptr;
     std::vector<std::string> cells_;
     std::string defaultBrand_;
     const AppObject* app_ = nullptr;
@@ -81,6 +88,14 @@ public:
     const std::vector<std::string>& ColumnHeadings() const { return config_.ColumnNames(); }
     int ColumnOfElement(ElementKind code) const { return config_.ColumnOfElement(code); }
     const ViewConfig& Config() const { return config_; }
+    DataModMain& DataModule() const { return dataModule_; }
+
+    // Rows may hold records of a second file (a comparison shown in this file's grid): those are
+    // read through it. nullptr: only the provider's own records.
+    void SetSecondFile(const DataProvider* second);
+    // Adds a column of the program's own after the layout's, headed heading, whose cell of a
+    // record is text (record); it stays through changes of view mode. An empty heading removes it.
+    void SetExtraColumn(const std::string& heading, std::function<std::string(const AppObject&)> text);
 
     // The complete row of record row (0-based, current order); built once for consecutive calls.
     const ViewRow& GetRow(int row);
@@ -124,7 +139,14 @@ public:
     void SetRemovePositionNA(bool value);
 
     char GetRowAction(int row) const { return provider_.GetRecord(row).Action; }
-    std::string GetFingerprint(int row) const { return provider_.GetRecord(row).Fingerprint(provider_.Pool()); }
+    std::string GetFingerprint(int row) const {
+        const AppObject& record = provider_.GetRecord(row);
+        return record.Fingerprint(FileOf(record).Pool());
+    }
+    // The file a record of the rows belongs to: the provider, or the second file.
+    const DataProvider& FileOf(const AppObject& record) const {
+        return second_ && second_->Owns(record) ? *second_ : provider_;
+    }
     bool HasRef() const;
 
     // Called every 50 records of a whole-column scan, so a window can repaint.
@@ -138,6 +160,8 @@ private:
     DataModMain& dataModule_;
     ViewConfig config_;
     std::unique_ptr<ViewRow> row_;
+    const DataProvider* second_ = nullptr;
+    std::function<std::string(const AppObject&)> extraText_;
     std::array<std::vector<bool>, 3> columnData_;
 };
 

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/aces/data_provider.h"
+#include "core/compare/comparison_display.h"
 #include "core/compare/comparison_grid_source.h"
 #include "core/refdb/data_mod_main.h"
 #include "core/refdb/lookup_value.h"
@@ -234,6 +235,69 @@ TEST_F(ComparisonViewTest, AnEmptySideReadsNoneAndSeveralColumnsAreJoined) {
     ComparisonGridSource grid(*comparison, oldFile, oldView, newFile, newView);
     ASSERT_EQ(grid.RowCount(), 1);
     EXPECT_EQ(grid.CellText(0, 0), "Changed: Notes n1 \xE2\x86\x92 (none); Per Car 1 \xE2\x86\x92 3");
+}
+
+}  // namespace
+}  // namespace orrindale
+
+namespace orrindale {
+namespace {
+
+// The comparison shown in the old file's grid: the new file's rows, then the removed ones.
+TEST_F(ComparisonViewTest, DisplayShowsTheNewRowsAndTheRemovedOnesInTheOpenFilesGrid) {
+    Load(App(1, Part("ABC123")) + App(2, kCamryRotor) + App(3, kCivicPads),
+         App(5, kCivicPads) + App(6, Part("ABC124")) + App(7, "<BaseVehicle id=\"1004\"/><Part>P9</Part>"));
+    ViewController view(oldFile, db);
+    oldFile.SortCols = {SortColumn{1, true}};
+    oldFile.Sort();
+    const auto before = view.ColumnCount();
+    {
+        ComparisonDisplay display(oldFile, view, oldFile, newFile, *comparison);
+        EXPECT_EQ(display.Summary(), "+1 \xE2\x88\x92" "1 ~1");
+        ASSERT_EQ(view.ColumnCount(), before + 1);
+        const int change = view.ColumnCount();
+        EXPECT_EQ(view.GetColumnHeading(change), "Change");
+        std::vector<std::string> rows;
+        for (int r = 0; r < view.RowCount(); ++r)
+            rows.push_back(view.GetCellText(r, 1) + " " + view.GetCellText(r, view.ColumnOfElement(ek::Part)) + " " +
+                           view.GetCellText(r, change));
+        EXPECT_THAT(rows, ElementsAre("5 ABC200 ", "6 ABC124 Changed: Part Number ABC123 \xE2\x86\x92 ABC124",
+                                      "7 P9 Added", "2 R-55 Removed"));
+        EXPECT_TRUE(display.IsRemoved(oldFile.GetRecord(3)));
+        EXPECT_FALSE(display.IsRemoved(oldFile.GetRecord(2)));
+
+        // Filter and sort by the Change column like by any other.
+        oldFile.GetFilter().AddCondition(change, "ed");
+        oldFile.GetFilter().SetActive(true);
+        ASSERT_EQ(oldFile.Count(), 3);
+        oldFile.SortCols = {SortColumn{change, false}};
+        oldFile.Sort();
+        EXPECT_EQ(view.GetCellText(0, change), "Added");
+        EXPECT_EQ(view.GetCellText(2, change), "Removed");
+        EXPECT_TRUE(view.ColumnHasData(change));
+    }
+    // Closed: the file's own rows in the order they had, without the Change column.
+    EXPECT_EQ(view.ColumnCount(), before);
+    EXPECT_FALSE(oldFile.GetFilter().Active());
+    ASSERT_EQ(oldFile.Count(), 3);
+    EXPECT_EQ(view.GetCellText(0, 1), "3");
+    EXPECT_TRUE(oldFile.Sorted());
+}
+
+TEST_F(ComparisonViewTest, RecordsOfTheOtherFileAreReadThroughIt) {
+    oldFile.Load(dir.Write("old.xml", "<ACES version=\"4.2\"><Header><BrandAAIAID>BOLD</BrandAAIAID></Header>" +
+                                          App(1, Part("ONLY-OLD")) + "</ACES>").string());
+    newFile.Load(dir.Write("new.xml", "<ACES version=\"4.2\"><Header><BrandAAIAID>BNEW</BrandAAIAID></Header>" +
+                                          App(2, WithNote("only new", "X-1")) + "</ACES>").string());
+    FileComparison comparison(oldFile, newFile);
+    // Shown in the new file's grid this time (the compared file swapped).
+    ViewController view(newFile, db);
+    ComparisonDisplay display(newFile, view, oldFile, newFile, comparison);
+    ASSERT_EQ(view.RowCount(), 2);
+    const int brand = view.ColumnOfElement(ek::BrandAAIAID), part = view.ColumnOfElement(ek::Part);
+    EXPECT_EQ(view.GetCellText(0, part) + " " + view.GetCellText(0, brand), "X-1 BNEW");
+    EXPECT_EQ(view.GetCellText(1, part) + " " + view.GetCellText(1, brand), "ONLY-OLD BOLD");
+    EXPECT_EQ(view.GetFingerprint(1), oldFile.GetRecord(0).Fingerprint(oldFile.Pool()));
 }
 
 }  // namespace
