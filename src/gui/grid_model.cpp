@@ -74,6 +74,7 @@ const GridModel::CachedRow& GridModel::Row(int row) const {
         int cells = std::min(columns_, built.CellCount() - 1);
         for (int c = 0; c < cells; ++c) cached.cells[static_cast<std::size_t>(c)] = ToQ(built.GetCell(c + 1));
         cached.deleted = built.App() && built.App()->Action == 'D';
+        cached.struck = built.App() && struckTest_ && struckTest_(*built.App());
     } catch (const std::exception& e) {
         QString message = QString::fromUtf8(e.what());
         if (message != lastError_) {
@@ -87,6 +88,16 @@ const GridModel::CachedRow& GridModel::Row(int row) const {
 QString GridModel::CellText(int row, int column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return {};
     return Row(row).cells[static_cast<std::size_t>(column)];
+}
+
+bool GridModel::IsStruckRow(int row) const {
+    if (row < 0 || row >= rows_) return false;
+    return Row(row).struck;
+}
+
+void GridModel::SetStruckTest(std::function<bool(const AppObject&)> test) {
+    struckTest_ = std::move(test);
+    Invalidate();
 }
 
 bool GridModel::IsDeleteRow(int row) const {
@@ -107,7 +118,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return text.isEmpty() ? QVariant() : QVariant(text);
         }
         case Qt::ForegroundRole:
+            if (Row(row).struck) return QBrush(kRemovedColor);
             return Row(row).deleted ? QVariant(QBrush(kDeleteColor)) : QVariant();
+        case Qt::FontRole: {
+            if (!Row(row).struck) return {};
+            QFont font = cellFont_;
+            font.setStrikeOut(true);
+            return font;
+        }
         case Qt::BackgroundRole:
             if (column == 0) return QBrush(kFirstColumnColor);
             if (selectedColumns_[static_cast<std::size_t>(column)]) return QBrush(kSelectedColumnTint);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,7 @@ class GridModel : public QAbstractTableModel {
   public:
     static inline const QColor kFirstColumnColor{192, 192, 192};
     static inline const QColor kDeleteColor{Qt::red};
+    static inline const QColor kRemovedColor{Qt::gray};
 
     GridModel(ViewController& controller, DataProvider& provider, QObject* parent = nullptr);
 
@@ -60,10 +62,16 @@ class GridModel : public QAbstractTableModel {
     // Headings (0-based model columns) the user selected; their cells are tinted.
     void SetSelectedColumns(const std::vector<bool>& selected);
     void SetHeadingFont(const QFont& font);
+    // The font of the cells, which the rows drawn struck through are drawn in.
+    void SetCellFont(const QFont& font) { cellFont_ = font; }
+    // Rows whose record passes test are drawn grey and struck through (a comparison's removed
+    // applications); nullptr: none.
+    void SetStruckTest(std::function<bool(const AppObject&)> test);
 
     // The text of a cell (0-based model row and column) as the grid shows it.
     QString CellText(int row, int column) const;
     bool IsDeleteRow(int row) const;
+    bool IsStruckRow(int row) const;
 
   signals:
     // A cell could not be built (a database read failed); raised once per message.
@@ -73,6 +81,7 @@ class GridModel : public QAbstractTableModel {
     struct CachedRow {
         std::vector<QString> cells;  // by model column
         bool deleted = false;
+        bool struck = false;
     };
     const CachedRow& Row(int row) const;
 
@@ -86,6 +95,8 @@ class GridModel : public QAbstractTableModel {
     std::vector<int> sortArrows_;  // per model column: 0 none, 1 ascending, 2 descending
     std::vector<bool> selectedColumns_;
     QFont headingFont_;
+    QFont cellFont_;
+    std::function<bool(const AppObject&)> struckTest_;
     bool headingFontSet_ = false;
     mutable std::unordered_map<int, CachedRow> cache_;
     mutable QString lastError_;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "aux_dialogs.h"
+#include "core/compare/comparison_display.h"
 #include "core/refdb/data_mod_main.h"
 #include "core/refdb/lookup_value.h"
 #include "core/settings/app_settings_class.h"
@@ -163,6 +165,10 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent) : QMainWi
     setCentralWidget(grid_);
     status_ = new StatusBar(this);
     setStatusBar(status_);
+    comparisonPanel_ = new QLabel(status_);
+    comparisonPanel_->setObjectName(QStringLiteral("pnlComparison"));
+    status_->addPermanentWidget(comparisonPanel_);
+    comparisonPanel_->hide();
 
     CreateActions();
     CreateMenus();
@@ -256,6 +262,10 @@ void MainWindow::CreateActions() {
          &MainWindow::alOpenPartTypeDatabaseExecute},
         {"alOpenFileToView", "Open &Source File...", "Select File to View",
          &MainWindow::alOpenFileToViewExecute},
+        {"alCompareWith", "Compare With…", "Compare the open file with another ACES file",
+         &MainWindow::alCompareWithExecute},
+        {"alCloseComparison", "Close Comparison", "Return to the open file's own grid",
+         &MainWindow::alCloseComparisonExecute},
         {"alExportGrid", "Export &Grid...", "Export (filtered) Grid to a Text file",
          &MainWindow::alExportGridExecute},
         {"alSettings", "Settings...", "Allow changing program settings", &MainWindow::alSettingsExecute},
@@ -345,7 +355,7 @@ void MainWindow::CreateMenus() {
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, {"alOpenVehicleDatabase", "alOpenPartTypeDatabase", "-", "alOpenFileToView", "-",
+    add(file, {"alOpenVehicleDatabase", "alOpenPartTypeDatabase", "-", "alOpenFileToView", "alCompareWith", "alCloseComparison", "-",
                "alExportGrid", "alSettings", "-", "alExitProgram"});
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -603,6 +613,12 @@ void MainWindow::UpdateActions() {
         enable(name, rows);
     enable("alShowHeaders", !loading_ && !provider_->HeaderValues().empty());
     enable("alShowDigitalAssets", !loading_ && !provider_->DigitalAssets().empty());
+    enable("alCompareWith", !loading_ && !provider_->FileName().empty() && dataModule_->VCdbConnected() &&
+                                dataModule_->PCdbConnected());
+    enable("alCloseComparison", comparison_ != nullptr);
+    // The reports and the row source read the open file alone.
+    if (comparison_)
+        for (const char* name : {"alShowDetails", "alPartUsageReport", "alPivotReport"}) enable(name, false);
     enable("alAddFilter", rows && filterOn_);
     enable("alFilter", !loading_ && (rows || filterOn_));
     cancelShortcut_->setEnabled(loading_);
@@ -757,6 +773,8 @@ void MainWindow::SetupGridColumns() {
     }
     settingWidths_ = false;
     grid_->ResetColumnPositions();
+    // A comparison's "Change" column, the controller's last, is shown first and stays in view.
+    if (int change = controller_->Config().ExtraColumn()) grid_->MoveColumn(change - 1, 0);
     grid_->SetFrozenColumns(1);
     FitAutoWidths();
     // The rows keep their order, but the sort of the old columns no longer names these columns.
@@ -803,6 +821,7 @@ void MainWindow::ApplyGridFont(const QString& name, int size) {
     font.setPointSize(size > 0 ? size : AppSettingsClass::kDefaultFontSize);
     grid_->setFont(font);
     grid_->FrozenView()->setFont(font);
+    model_->SetCellFont(font);
     int rowHeight = QFontMetrics(font).height() + 1 + kRowPadding;
     grid_->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid_->FrozenView()->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -1070,6 +1089,7 @@ void MainWindow::LoadFile(const QString& fileName) {
     loadCursor_ = true;
     currentFileName_ = QFileInfo(fileName).fileName();
 
+    CloseComparison();
     // The grid lets go of the old rows before the provider frees them.
     model_->SetRowCount(0);
     provider_->Clear();

@@ -13,10 +13,12 @@
 #include "core/view/sort_definition.h"
 #include "startup_options.h"
 
+class QLabel;
 class QShortcut;
 
 namespace orrindale {
 class AppSettingsClass;
+class ComparisonDisplay;
 class DataModMain;
 class ViewController;
 }  // namespace orrindale
@@ -84,6 +86,9 @@ class MainWindow : public QMainWindow {
     AppSettingsClass& Settings() const { return *settings_; }
     const SortDefinition& CurrentSortDefinition() const { return sortDefinition_; }
     bool VersionMismatch() const { return versionMismatch_; }
+    // While a comparison is shown: the grid's rows and "Change" column come from it.
+    const ComparisonDisplay* Comparison() const { return comparison_.get(); }
+    QLabel* ComparisonPanel() const { return comparisonPanel_; }
 
   signals:
     void loadStarted();
@@ -142,6 +147,12 @@ class MainWindow : public QMainWindow {
     // The export and settings dialogs (main_window_dialogs.cpp).
     void alExportGridExecute();
     void alSettingsExecute();
+    // The comparison with another file (main_window_compare.cpp).
+    void alCompareWithExecute();
+    void alCloseComparisonExecute();
+    void CloseComparison();
+    // Loads the other file under a modal progress dialog; false when the user cancelled.
+    bool LoadComparedFile(DataProvider& file, const QString& fileName);
     void RequestElsewhere(void (MainWindow::*signal)(), const QString& caption);
 
     // Grid.
@@ -179,7 +190,10 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<DataProvider> provider_;
     std::unique_ptr<ViewController> controller_;
     std::unique_ptr<RowViewer> rowViewer_;
-    PartUsageView* partUsageView_ = nullptr;  // created at its first run, a child of the window
+    PartUsageView* partUsageView_ = nullptr;
+    std::unique_ptr<DataProvider> comparedFile_;     // the other file of a comparison
+    std::unique_ptr<ComparisonDisplay> comparison_;  // after comparedFile_: destroyed first
+    QLabel* comparisonPanel_ = nullptr;              // "+N −N ~N" in the status bar  // created at its first run, a child of the window
     SortDefinition sortDefinition_;
 
     GridModel* model_ = nullptr;
