@@ -96,7 +96,7 @@ TEST_F(CompareTest, ShowsTheNewFilesRowsWithTheirChangeAndTheRemovedOnesStruckTh
     EXPECT_EQ(window->Comparison(), nullptr);
     EXPECT_EQ(Rows("Part Number"), (std::vector<std::string>{"P1", "P2", "P3"}));
     EXPECT_EQ(window->Controller().Config().ExtraColumn(), 0);
-    EXPECT_EQ(window->Model()->columnCount(), 21);
+    EXPECT_EQ(window->Model()->columnCount(), window->Controller().ColumnCount());
     EXPECT_FALSE(model->IsStruckRow(2));
     EXPECT_TRUE(panel->isHidden());
     EXPECT_TRUE(Enabled("alShowDetails"));
@@ -146,7 +146,7 @@ TEST_F(CompareTest, CancellingTheDialogComparesNothingAndANewLoadEndsTheComparis
     EXPECT_EQ(window->Comparison(), nullptr);
     EXPECT_EQ(window->Model()->rowCount(), 65);
     EXPECT_EQ(window->Controller().Config().ExtraColumn(), 0);
-    EXPECT_EQ(window->Model()->columnCount(), 21);
+    EXPECT_EQ(window->Model()->columnCount(), window->Controller().ColumnCount());
     EXPECT_TRUE(window->ComparisonPanel()->isHidden());
 }
 

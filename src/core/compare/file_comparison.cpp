@@ -22,6 +22,7 @@ constexpr std::array<std::uint8_t, 256> MakeGroups() {
     std::array<std::uint8_t, 256> g{};
     g[ek::Part] = kPartNumber;
     g[ek::BrandAAIAID] = kPartDetail;
+    g[ek::SubBrandAAIAID] = kPartDetail;
     g[ek::Qty] = kPartDetail;
     g[ek::MfrLabel] = kPartDetail;
     g[ek::DisplayOrder] = kPartDetail;

@@ -39,7 +39,7 @@ struct Difference {
 //
 // An application of the new file that has no equal in the old one is a change of an old one that
 // has no equal in the new file when the two differ only in the part's own details (part number,
-// brand, quantity, manufacturer label, display order), or only in qualifiers and notes (and
+// brand and sub-brand, quantity, manufacturer label, display order), or only in qualifiers and notes (and
 // perhaps those details) with the same part number. Every other unmatched application is added
 // (new file) or removed (old file). Elements the program does not group (every element but the
 // part details, qualifiers and notes) must be equal for a change, so new kinds of elements count
