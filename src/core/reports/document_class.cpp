@@ -13,6 +13,7 @@
 #include "core/util/sorted_list.h"
 #include "core/util/text_compare.h"
 #include "core/util/text_util.h"
+#include "core/util/utf8.h"
 
 namespace orrindale {
 
@@ -87,19 +88,6 @@ std::string ReadWholeFile(const std::string& fileName) {
         return ReadSmallFile(fileName);
     } catch (const InputFileError& e) {
         throw DocFileReadError(fileName, e.Reason());
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
