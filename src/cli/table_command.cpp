@@ -5,6 +5,7 @@
 
 #include "cli.h"
 #include "core/refdb/access_database.h"
+#include "core/util/text_util.h"
 
 namespace orrindale::cli {
 
@@ -31,6 +32,7 @@ void WriteTableCsv(const AccessTable& table, std::ostream& out, std::string_view
     for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "," : "") << columns[c].name;
     out << '\n';
     std::string cell;
+    std::string quoted;
     for (std::size_t r = 0; r < table.RowCount(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c) out << ',';
@@ -53,12 +55,9 @@ void WriteTableCsv(const AccessTable& table, std::ostream& out, std::string_view
                 out << text;
                 continue;
             }
-            out << '"';
-            for (char ch : text) {
-                if (ch == '"') out << '"';
-                out << ch;
-            }
-            out << '"';
+            quoted.clear();
+            AppendQuotedField(quoted, text);
+            out << quoted;
         }
         out << '\n';
     }

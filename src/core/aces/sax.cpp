@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/util/text_util.h"
+
 namespace orrindale {
 
 namespace {
@@ -14,13 +16,6 @@ constexpr int kReadSize = 1 << 20;
 constexpr int kExcerptReach = 40;
 
 XML_Parser P(void* p) { return static_cast<XML_Parser>(p); }
-
-std::string_view Trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
 
 int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info);
 
@@ -68,7 +63,7 @@ std::int64_t Sax::CurrentLine() const { return static_cast<std::int64_t>(XML_Get
 
 void Sax::FlushText() {
     if (text_.empty()) return;
-    std::string_view t = Trim(text_);
+    std::string_view t = TrimBlanks(text_);
     if (!t.empty()) handler_.Characters(t);
     text_.clear();
 }
@@ -192,7 +187,7 @@ void Sax::RecordParseError() {
             e = std::min(e, size);
         }
         excerpt = DecodeToUtf8(std::string_view(context + b, static_cast<std::size_t>(e - b)), enc);
-        std::string_view t = Trim(excerpt);
+        std::string_view t = TrimBlanks(excerpt);
         excerpt = std::string(t);
     }
     errors_.push_back(excerpt);

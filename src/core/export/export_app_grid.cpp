@@ -5,6 +5,7 @@
 #include "core/export/grid_source.h"
 #include "core/export/workbook.h"
 #include "core/util/system_util.h"
+#include "core/util/text_util.h"
 
 namespace orrindale {
 
@@ -14,16 +15,6 @@ constexpr int kMaxYear = 9999;
 constexpr const char* kFingerprintHeading = "AppFingerprint";
 constexpr double kFingerprintWidth = 250;
 constexpr const char* kWorkbookSubject = "Decoded ACES applications";
-
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 template <typename Int>
 std::optional<Int> ParseWhole(std::string_view text) {
@@ -166,12 +157,7 @@ void WriterText::WriteLine(const std::vector<std::string>& fields) {
     for (const auto& field : fields) {
         if (delimiter_ == OutputFormat::CommaSeparated) {
             if (!first) line_.push_back(',');
-            line_.push_back('"');
-            for (char c : field) {
-                if (c == '"') line_.push_back('"');
-                line_.push_back(c);
-            }
-            line_.push_back('"');
+            AppendQuotedField(line_, field);
         } else {
             if (!first) line_.push_back('\t');
             // A tab or line break inside a value would shift the columns or split the row.

@@ -6,19 +6,11 @@
 #include "core/export/grid_source.h"
 #include "core/export/workbook.h"
 #include "core/util/system_util.h"
+#include "core/util/text_util.h"
 
 namespace orrindale {
 
 namespace {
-
-void AppendQuoted(std::string& line, const std::string& value) {
-    line.push_back('"');
-    for (char c : value) {
-        if (c == '"') line.push_back('"');
-        line.push_back(c);
-    }
-    line.push_back('"');
-}
 
 bool HeadingNeedsQuotes(const std::string& heading) {
     for (char c : heading)
@@ -104,7 +96,7 @@ std::string ExportGrid::BuildLine(int row) {
     bool first = true;
     for (int col : columns_) {
         if (!first) line.push_back(',');
-        AppendQuoted(line, grid_.CellText(row, col));
+        AppendQuotedField(line, grid_.CellText(row, col));
         first = false;
     }
     line.append("\r\n");
@@ -122,7 +114,7 @@ void ExportGrid::SaveCSV(const std::string& fileName) {
         for (std::size_t i = 0; i < headings_.size(); ++i) {
             if (i > 0) line.push_back(',');
             if (HeadingNeedsQuotes(headings_[i]))
-                AppendQuoted(line, headings_[i]);
+                AppendQuotedField(line, headings_[i]);
             else
                 line.append(headings_[i]);
         }

@@ -65,18 +65,7 @@ void AppendSortedItems(std::string& out, std::vector<std::string_view>& items) {
         });
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out += ',';
-        const std::string_view item = items[i];
-        if (std::none_of(item.begin(), item.end(),
-                         [](char c) { return IsBlank(c) || c == ',' || c == '"'; })) {
-            out += item;
-            continue;
-        }
-        out += '"';
-        for (char c : item) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
+        AppendDelimitedEntry(out, items[i]);
     }
 }
 

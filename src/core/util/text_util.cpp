@@ -98,24 +98,28 @@ std::vector<std::string> SplitText(std::string_view separator, std::string_view 
     return pieces;
 }
 
+void AppendQuotedField(std::string& out, std::string_view value) {
+    out += '"';
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendDelimitedEntry(std::string& out, std::string_view entry) {
+    if (std::any_of(entry.begin(), entry.end(), [](char c) { return IsBlank(c) || c == ',' || c == '"'; }))
+        AppendQuotedField(out, entry);
+    else
+        out += entry;
+}
+
 std::string DelimitedText(const std::vector<std::string>& list) {
     if (list.size() == 1 && list.front().empty()) return "\"\"";
     std::string out;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) out += ',';
-        const std::string& entry = list[i];
-        const bool quote = std::any_of(entry.begin(), entry.end(),
-                                       [](char c) { return IsBlank(c) || c == ',' || c == '"'; });
-        if (!quote) {
-            out += entry;
-            continue;
-        }
-        out += '"';
-        for (char c : entry) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
+        AppendDelimitedEntry(out, list[i]);
     }
     return out;
 }

@@ -32,6 +32,14 @@ std::string AppendNonBlank(std::string_view text, std::string_view piece, std::s
 // gives "a", "", "b"; a text ending in the separator gives an empty last piece).
 std::vector<std::string> SplitText(std::string_view separator, std::string_view text);
 
+// Appends value as a field of comma-separated text: enclosed in double quotes, inner double
+// quotes doubled, so that it reads back as value whatever it holds.
+void AppendQuotedField(std::string& out, std::string_view value);
+
+// Appends entry as DelimitedText writes each one: as it is, or by AppendQuotedField when it holds
+// a blank or other control character, a comma or a double quote.
+void AppendDelimitedEntry(std::string& out, std::string_view entry);
+
 // The entries joined by ",", an entry enclosed in double quotes (inner quotes doubled) when it
 // holds a blank or other control character, a comma or a double quote. A list of one empty
 // entry gives "" (two quotes), so that it reads back as one entry.

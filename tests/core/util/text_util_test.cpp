@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,21 @@ TEST(SplitText, CutsAtEveryOccurrence) {
         {"aa", "aaa", {"", "a"}},  // scanning continues after an occurrence
     };
     for (const auto& c : cases) EXPECT_EQ(SplitText(c.separator, c.text), c.pieces) << c.text;
+}
+
+// Every value is quoted, also one that needs no quotes, and appended after what is there.
+TEST(AppendQuotedField, QuotesAnyValueAndDoublesItsQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "\"\""},
+        {"plain", "\"plain\""},
+        {"\"", "\"\"\"\""},
+        {"a,\"b\"\r\nc", "\"a,\"\"b\"\"\r\nc\""},
+    };
+    for (const auto& [value, quoted] : cases) {
+        std::string out = "x,";
+        AppendQuotedField(out, value);
+        EXPECT_EQ(out, std::string("x,") + quoted) << value;
+    }
 }
 
 TEST(DelimitedText, QuotesEntriesWithBlanksCommasAndQuotes) {
