@@ -59,6 +59,22 @@ int TextHeight(const QString& text, int width, const QFont& font, const QPaintDe
     return lines * metrics.height() + 1;
 }
 
+int WrappedRowHeight(const QTableView* grid, QStyleOptionViewItem viewOption, int row) {
+    viewOption.features |= QStyleOptionViewItem::WrapText;
+    const QAbstractItemModel* model = grid->model();
+    int hint = grid->verticalHeader()->defaultSectionSize();
+    const int columns = model->columnCount();
+    QAbstractItemDelegate* delegate = grid->itemDelegate();
+    for (int column = 0; column < columns; ++column) {
+        if (grid->isColumnHidden(column)) continue;
+        QModelIndex index = model->index(row, column);
+        if (model->data(index, Qt::DisplayRole).toString().isEmpty()) continue;
+        viewOption.rect = QRect(0, 0, grid->columnWidth(column) - (grid->showGrid() ? 1 : 0), hint);
+        hint = std::max(hint, delegate->sizeHint(viewOption, index).height() + 2);
+    }
+    return hint;
+}
+
 bool AutoRowHeight(QTableView* grid, int row) {
     QAbstractItemModel* model = grid ? grid->model() : nullptr;
     if (!model || row < 0 || row >= model->rowCount(grid->rootIndex())) return false;

@@ -10,6 +10,7 @@
 
 class QFont;
 class QPaintDevice;
+class QStyleOptionViewItem;
 class QTableView;
 class QWidget;
 
@@ -26,6 +27,11 @@ int TextHeight(const QString& text, int width, const QFont& font, const QPaintDe
 // when the grid wraps words). Leaves the row alone when it already has that height; returns
 // whether it changed. Report grids call it for each row they load.
 bool AutoRowHeight(QTableView* grid, int row);
+
+// The height row (0-based) needs so that each shown cell with text shows all of it word-wrapped
+// in its column's width, as the grid's delegate measures it with viewOption (the item option the
+// grid makes for its cells); at least the grid's default row height.
+int WrappedRowHeight(const QTableView* grid, QStyleOptionViewItem viewOption, int row);
 
 // Sets each row in view to heightOf(row); heights change which rows are in view, so it repeats
 // (a few times at most) until the rows shown keep their heights.

@@ -90,18 +90,7 @@ void ReportGridView::verticalScrollbarValueChanged(int value) {
 int ReportGridView::RowHeightHint(int row) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    option.features |= QStyleOptionViewItem::WrapText;
-    int hint = verticalHeader()->defaultSectionSize();
-    const int columns = model()->columnCount();
-    QAbstractItemDelegate* delegate = itemDelegate();
-    for (int column = 0; column < columns; ++column) {
-        if (isColumnHidden(column)) continue;
-        QModelIndex index = model()->index(row, column);
-        if (model()->data(index, Qt::DisplayRole).toString().isEmpty()) continue;
-        option.rect = QRect(0, 0, columnWidth(column) - (showGrid() ? 1 : 0), hint);
-        hint = std::max(hint, delegate->sizeHint(option, index).height() + 2);
-    }
-    return hint;
+    return WrappedRowHeight(this, option, row);
 }
 
 void ReportGridView::FitVisibleRows() {
