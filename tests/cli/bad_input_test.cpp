@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/util/little_endian.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -124,12 +125,6 @@ class ReadOnlyFolder {
 
 constexpr const char* kNobody = "65534";
 
-std::uint32_t Get32(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
 // A PCdb whose Version row holds a memo stored as a chain of long-value rows (one page each),
 // with one link of the chain cut down to its pointer: a link that carries no data. Empty when
 // the writer failed.
@@ -147,7 +142,7 @@ std::string PCdbWithAnEmptyLongValueLink(const test::TempDir& dir) {
     for (std::size_t page = 1; page < bytes.size() / pageSize; ++page) {
         const std::size_t at = page * pageSize;
         if (bytes.compare(at + 4, 4, "LVAL") != 0) continue;
-        const std::uint32_t next = Get32(bytes, at + (Get32(bytes, at + rowTable) & 0x1FFF));
+        const std::uint32_t next = ReadLe32(bytes, at + (ReadLe32(bytes, at + rowTable) & 0x1FFF));
         if (next == 0) continue;
         bytes[at + rowTable] = static_cast<char>((pageSize - 4) & 0xFF);
         bytes[at + rowTable + 1] = static_cast<char>((pageSize - 4) >> 8);

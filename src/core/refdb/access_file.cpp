@@ -14,6 +14,8 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "core/util/little_endian.h"
+
 namespace orrindale::detail {
 namespace {
 
@@ -61,16 +63,6 @@ constexpr Layout kJet4 = {12, 16, 41, 43, 45, 51, 55, 63, 12, 25, 5, 7, 11, 12, 
 // own, which this reader does not decode.
 constexpr uint8_t kExtFlagCalculated = 0xC0;
 
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t Get64(const uint8_t* p) {
-    return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
-}
 const uint8_t* Bytes(std::string_view s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
@@ -217,11 +209,11 @@ std::string_view AccessFile::RowBytes(const std::vector<uint8_t>& page, uint32_t
                            std::to_string(pageNumber) + " " + why);
     };
     if (page[0] != kPageData) bad("is not on a data page");
-    size_t rows = Get16(page.data() + l.rowCountOffset);
+    size_t rows = ReadLe16(page.data() + l.rowCountOffset);
     size_t tableEnd = l.rowCountOffset + 2 + 2 * rows;
     if (row >= rows || tableEnd > pageSize_) bad("does not exist");
-    size_t start = Get16(page.data() + l.rowCountOffset + 2 + 2 * row) & kOffsetMask;
-    size_t end = row == 0 ? pageSize_ : Get16(page.data() + l.rowCountOffset + 2 * row) & kOffsetMask;
+    size_t start = ReadLe16(page.data() + l.rowCountOffset + 2 + 2 * row) & kOffsetMask;
+    size_t end = row == 0 ? pageSize_ : ReadLe16(page.data() + l.rowCountOffset + 2 * row) & kOffsetMask;
     if (start < tableEnd || start > end || end > pageSize_) bad("lies outside the page");
     return {reinterpret_cast<const char*>(page.data()) + start, end - start};
 }
@@ -242,7 +234,7 @@ std::vector<uint32_t> AccessFile::ReadUsageMap(uint32_t rowPointer, const std::s
     if (m[0] == 0x00) {
         // A first page, then one bit per page from it.
         if (map.size() < 5) Damaged(table, "its usage map is too short");
-        uint32_t first = Get32(m + 1);
+        uint32_t first = ReadLe32(m + 1);
         for (size_t i = 0; i < (map.size() - 5) * 8; ++i)
             if (m[5 + i / 8] & (1u << (i % 8))) add(static_cast<uint64_t>(first) + i);
     } else if (m[0] == 0x01) {
@@ -250,7 +242,7 @@ std::vector<uint32_t> AccessFile::ReadUsageMap(uint32_t rowPointer, const std::s
         const uint64_t perPage = (pageSize_ - 4) * 8;
         std::vector<uint8_t> bitmap;
         for (size_t k = 0; k < (map.size() - 1) / 4; ++k) {
-            uint32_t mapPage = Get32(m + 1 + 4 * k);
+            uint32_t mapPage = ReadLe32(m + 1 + 4 * k);
             if (mapPage == 0) continue;
             ReadPage(mapPage, bitmap, table, "usage map");
             if (bitmap[0] != kPageUsageMap)
@@ -275,7 +267,7 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
     ReadPage(page, d, name, "definition");
     if (d[0] != kPageDefinition) Damaged(name, "page " + std::to_string(page) + " is not a table definition");
     std::vector<uint32_t> seen{page};
-    for (uint32_t next = Get32(d.data() + 4); next != 0; next = Get32(more.data() + 4)) {
+    for (uint32_t next = ReadLe32(d.data() + 4); next != 0; next = ReadLe32(more.data() + 4)) {
         if (std::find(seen.begin(), seen.end(), next) != seen.end() || seen.size() >= kMaxDefinitionPages)
             Damaged(name, "its definition pages form a loop");
         seen.push_back(next);
@@ -285,12 +277,12 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
         d.insert(d.end(), more.begin() + 8, more.end());
     }
 
-    def.declaredRows = Get32(d.data() + l.rowCountOffsetInDefinition);
-    size_t maxColumns = Get16(d.data() + l.maxColumnCountOffset);
-    size_t varCount = Get16(d.data() + l.varColumnCountOffset);
-    size_t columnCount = Get16(d.data() + l.columnCountOffset);
-    size_t realIndexCount = Get32(d.data() + l.realIndexCountOffset);
-    uint32_t usageMap = Get32(d.data() + l.usageMapOffset);
+    def.declaredRows = ReadLe32(d.data() + l.rowCountOffsetInDefinition);
+    size_t maxColumns = ReadLe16(d.data() + l.maxColumnCountOffset);
+    size_t varCount = ReadLe16(d.data() + l.varColumnCountOffset);
+    size_t columnCount = ReadLe16(d.data() + l.columnCountOffset);
+    size_t realIndexCount = ReadLe32(d.data() + l.realIndexCountOffset);
+    uint32_t usageMap = ReadLe32(d.data() + l.usageMapOffset);
     if (columnCount == 0 || columnCount > kMaxColumns)
         Damaged(name, std::to_string(columnCount) + " columns");
     if (realIndexCount > kMaxIndexes) Damaged(name, std::to_string(realIndexCount) + " indexes");
@@ -307,11 +299,11 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
         const uint8_t* e = d.data() + pos;
         ColumnDef c;
         c.type = e[0];
-        c.number = Get16(e + l.columnNumber);
-        c.varIndex = Get16(e + l.columnVarIndex);
+        c.number = ReadLe16(e + l.columnNumber);
+        c.varIndex = ReadLe16(e + l.columnVarIndex);
         c.fixed = (e[l.columnFlags] & 0x01) != 0;
-        c.fixedOffset = Get16(e + l.columnFixedOffset);
-        c.size = c.type == kBool ? 0 : Get16(e + l.columnSize);
+        c.fixedOffset = ReadLe16(e + l.columnFixedOffset);
+        c.size = c.type == kBool ? 0 : ReadLe16(e + l.columnSize);
         c.precision = e[l.columnPrecision];
         c.scale = e[l.columnScale];
         c.calculated = format_ != AccessFormat::Jet3 && (e[l.columnExtFlags] & kExtFlagCalculated) != 0;
@@ -322,7 +314,7 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
     }
     for (ColumnDef& c : def.columns) {
         if (pos + l.nameLengthSize > d.size()) Damaged(name, "its column names are cut short");
-        size_t length = l.nameLengthSize == 1 ? d[pos] : Get16(d.data() + pos);
+        size_t length = l.nameLengthSize == 1 ? d[pos] : ReadLe16(d.data() + pos);
         pos += l.nameLengthSize;
         if (length == 0 || pos + length > d.size()) Damaged(name, "its column names are cut short");
         DecodeText({reinterpret_cast<const char*>(d.data()) + pos, length}, c.name);
@@ -336,8 +328,8 @@ TableDef AccessFile::ReadTableDef(uint32_t page, const std::string& name) {
 
 void AccessFile::ReadLongValue(std::string_view header, const std::string& table, std::string& out) {
     const uint8_t* h = Bytes(header);
-    uint32_t length = Get32(h);
-    uint32_t pointer = Get32(h + 4);
+    uint32_t length = ReadLe32(h);
+    uint32_t pointer = ReadLe32(h + 4);
     out.clear();
     if (length & 0x80000000u) {  // stored in the row after the 12-byte header
         out.assign(header.substr(12));
@@ -357,7 +349,7 @@ void AccessFile::ReadLongValue(std::string_view header, const std::string& table
             if (row.size() <= 4) Damaged(table, "a long value has a link that carries no data");
             if (out.size() + row.size() - 4 > length)
                 Damaged(table, "a long value is longer than its stated length");
-            pointer = Get32(Bytes(row));
+            pointer = ReadLe32(Bytes(row));
             out.append(row.substr(4));
         }
     } else {
@@ -411,16 +403,16 @@ bool AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std:
             break;
         case kInt:
             need(2);
-            AppendNumber(out, static_cast<int16_t>(Get16(v)));
+            AppendNumber(out, static_cast<int16_t>(ReadLe16(v)));
             break;
         case kLong:
         case kComplex:
             need(4);
-            AppendNumber(out, static_cast<int32_t>(Get32(v)));
+            AppendNumber(out, static_cast<int32_t>(ReadLe32(v)));
             break;
         case kMoney: {
             need(8);
-            auto amount = static_cast<int64_t>(Get64(v));
+            auto amount = static_cast<int64_t>(ReadLe64(v));
             uint64_t magnitude =
                 amount < 0 ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
             if (amount < 0) out += '-';
@@ -431,7 +423,7 @@ bool AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std:
         }
         case kFloat: {
             need(4);
-            uint32_t bits = Get32(v);
+            uint32_t bits = ReadLe32(v);
             float f;
             std::memcpy(&f, &bits, sizeof f);
             AppendGeneral(out, static_cast<double>(f), 8);
@@ -439,7 +431,7 @@ bool AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std:
         }
         case kDouble: {
             need(8);
-            uint64_t bits = Get64(v);
+            uint64_t bits = ReadLe64(v);
             double d;
             std::memcpy(&d, &bits, sizeof d);
             AppendGeneral(out, d, 16);
@@ -447,7 +439,7 @@ bool AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std:
         }
         case kDateTime: {
             need(8);
-            uint64_t bits = Get64(v);
+            uint64_t bits = ReadLe64(v);
             double serial;
             std::memcpy(&serial, &bits, sizeof serial);
             AccessDateTime dt;
@@ -480,7 +472,7 @@ bool AccessFile::DecodeCell(const TableDef& table, const ColumnDef& column, std:
             need(17);
             // A sign byte, then a 128-bit magnitude as four little-endian words, high word first.
             unsigned __int128 magnitude = 0;
-            for (int w = 0; w < 4; ++w) magnitude = (magnitude << 32) | Get32(v + 1 + 4 * w);
+            for (int w = 0; w < 4; ++w) magnitude = (magnitude << 32) | ReadLe32(v + 1 + 4 * w);
             std::string digits;
             do {
                 digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -527,7 +519,7 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
     size_t passedOver = 0, rowsRead = 0;
     for (uint32_t pageNumber : table.mapPages) {
         ReadPage(pageNumber, page, table.name, "data");
-        if (page[0] != kPageData || Get32(page.data() + 4) != table.page) {
+        if (page[0] != kPageData || ReadLe32(page.data() + 4) != table.page) {
             // Large files written by Access can keep pages in a table's map that have since
             // gone to other uses; those are passed over, as Access and libmdb do. A page of no
             // known kind is damage, not reuse.
@@ -537,11 +529,11 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
             }
             Damaged(table.name, "page " + std::to_string(pageNumber) + " is not one of its data pages");
         }
-        size_t rows = Get16(page.data() + l.rowCountOffset);
+        size_t rows = ReadLe16(page.data() + l.rowCountOffset);
         if (l.rowCountOffset + 2 + 2 * rows > pageSize_)
             Damaged(table.name, "page " + std::to_string(pageNumber) + " has too many rows");
         for (unsigned r = 0; r < rows; ++r) {
-            if (Get16(page.data() + l.rowCountOffset + 2 + 2 * r) & kRowIsPointer) continue;
+            if (ReadLe16(page.data() + l.rowCountOffset + 2 + 2 * r) & kRowIsPointer) continue;
             std::string_view rowView = RowBytes(page, pageNumber, r, table.name, "data");
             if (rowView.empty()) continue;
             const uint8_t* row = Bytes(rowView);
@@ -554,7 +546,7 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
             // Row: column count, fixed-length values, variable-length values, then from the end
             // backwards: null mask, count of variable-length columns, their offsets and the end
             // of their data. Jet 3 keeps one-byte offsets plus a table of 256-byte jumps.
-            size_t columnCount = jet3 ? row[0] : Get16(row);
+            size_t columnCount = jet3 ? row[0] : ReadLe16(row);
             size_t maskSize = (columnCount + 7) / 8;
             if (l.columnCountSize + maskSize > size) bad("has a broken null mask");
             const uint8_t* nullMask = row + size - maskSize;
@@ -563,10 +555,10 @@ void AccessFile::ReadRows(const TableDef& table, RowSink& sink, const std::vecto
             if (table.varColumnCount > 0) {
                 if (!jet3) {
                     if (size < 2 + maskSize + 2) bad("is too short");
-                    varCount = Get16(row + size - maskSize - 2);
+                    varCount = ReadLe16(row + size - maskSize - 2);
                     if (2 + maskSize + 2 + 2 * (varCount + 1) > size) bad("has a broken offset table");
                     for (size_t i = 0; i <= varCount; ++i)
-                        offsets.push_back(Get16(row + size - maskSize - 4 - 2 * i));
+                        offsets.push_back(ReadLe16(row + size - maskSize - 4 - 2 * i));
                 } else {
                     if (size < 1 + maskSize + 1) bad("is too short");
                     varCount = row[size - maskSize - 1];

@@ -9,6 +9,7 @@
 
 #include "core/refdb/access_database.h"
 #include "core/refdb/access_test_util.h"
+#include "core/util/little_endian.h"
 
 namespace orrindale {
 namespace {
@@ -242,12 +243,6 @@ TEST(AccessMissingNames, TableAndColumnErrorsNameFileTableAndColumn) {
     }
 }
 
-uint32_t Get32(const std::string& bytes, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
 // Large files written by Access can list pages in a table's usage map that have gone to other
 // uses; the reader passes over pages of a known kind, unless the table then lacks rows its
 // definition counts, and refuses pages of no known kind.
@@ -258,7 +253,7 @@ TEST(AccessDamagedFile, PagesOfOtherUseInATableMap) {
     size_t typesPage = 0, earlyPage = 0;
     for (size_t p = 3; p < original.size() / pageSize; ++p) {
         const char* page = original.data() + p * pageSize;
-        if (page[0] != 1 || Get32(original, p * pageSize + 4) < 3) continue;
+        if (page[0] != 1 || ReadLe32(original, p * pageSize + 4) < 3) continue;
         if (page[12] == 7) typesPage = p;
         if (page[12] == 6) earlyPage = p;
     }
@@ -266,8 +261,8 @@ TEST(AccessDamagedFile, PagesOfOtherUseInATableMap) {
     // The usage map row of Types on page 1: type 0, first page = its data page, bit 0 set.
     size_t mapRow = 0;
     for (size_t r = 0; r < static_cast<unsigned char>(original[pageSize + 12]); ++r) {
-        size_t start = pageSize + (Get32(original, pageSize + 14 + 2 * r) & 0x1FFF);
-        if (original[start] == 0 && Get32(original, start + 1) == typesPage && (original[start + 5] & 1))
+        size_t start = pageSize + (ReadLe32(original, pageSize + 14 + 2 * r) & 0x1FFF);
+        if (original[start] == 0 && ReadLe32(original, start + 1) == typesPage && (original[start + 5] & 1))
             mapRow = start;
     }
     ASSERT_NE(mapRow, 0u);
@@ -372,8 +367,8 @@ TEST(AccessDamagedFile, LongValueChainsEndWithinTheValue) {
     for (size_t p = 1; p < original.size() / pageSize; ++p) {
         const size_t at = p * pageSize;
         if (original.compare(at + 4, 4, "LVAL") != 0) continue;
-        const size_t row = at + (Get32(original, at + rowTable) & 0x1FFF);
-        if (Get32(original, row) != 0) linking.push_back(p);
+        const size_t row = at + (ReadLe32(original, at + rowTable) & 0x1FFF);
+        if (ReadLe32(original, row) != 0) linking.push_back(p);
     }
     ASSERT_GE(linking.size(), 2u);
     const size_t page = linking[1], at = page * pageSize;
@@ -390,10 +385,10 @@ TEST(AccessDamagedFile, LongValueChainsEndWithinTheValue) {
         return bytes;
     };
     std::string loop = original;
-    put32(loop, at + (Get32(original, at + rowTable) & 0x1FFF), self);
+    put32(loop, at + (ReadLe32(original, at + rowTable) & 0x1FFF), self);
 
     const std::pair<std::string, std::string> cases[] = {
-        {emptyLink(Get32(original, at + (Get32(original, at + rowTable) & 0x1FFF))),
+        {emptyLink(ReadLe32(original, at + (ReadLe32(original, at + rowTable) & 0x1FFF))),
          "a long value has a link that carries no data"},
         {emptyLink(self), "a long value has a link that carries no data"},
         {loop, "a long value's links go round in a loop"},
