@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/settings/settings_folder_test.h"
 #include "support/test_support.h"
 
 namespace orrindale {
@@ -19,24 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using test::ReadFile;
-using test::TempDir;
 using ::testing::HasSubstr;
 
-class AppSettingsTest : public ::testing::Test {
-  protected:
-    std::string Base() const { return dir_.path().string(); }
-    fs::path Folder() const { return dir_.path() / "com.kestringroup.Orrindale"; }
-    fs::path File() const { return Folder() / "Orrindale.json"; }
-
-    // Writes the settings file as it would be found at start-up.
-    void WriteSettings(const std::string& text) const {
-        fs::create_directories(Folder());
-        dir_.Write("com.kestringroup.Orrindale/Orrindale.json", text);
-    }
-    json OnDisk() const { return json::parse(ReadFile(File())); }
-
-    TempDir dir_;
-};
+class AppSettingsTest : public test::SettingsFolderTest {};
 
 TEST_F(AppSettingsTest, FirstRunGivesEveryDefaultAndWritesNothing) {
     AppSettingsClass settings(Base());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/app_settings_class.h"
+#include "core/settings/settings_folder_test.h"
 #include "support/test_support.h"
 
 namespace orrindale {
@@ -22,18 +23,7 @@ using test::ReadFile;
 using test::TempDir;
 using ::testing::HasSubstr;
 
-class UnusableSettingsTest : public ::testing::Test {
-  protected:
-    std::string Base() const { return dir_.path().string(); }
-    fs::path Folder() const { return dir_.path() / "com.kestringroup.Orrindale"; }
-    fs::path File() const { return Folder() / "Orrindale.json"; }
-    void WriteSettings(const std::string& text) const {
-        fs::create_directories(Folder());
-        dir_.Write("com.kestringroup.Orrindale/Orrindale.json", text);
-    }
-
-    TempDir dir_;
-};
+class UnusableSettingsTest : public test::SettingsFolderTest {};
 
 struct UnusableCase {
     const char* name;
