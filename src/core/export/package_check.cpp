@@ -1,69 +1,36 @@
 #include "core/export/package_check.h"
 
-#include <cerrno>
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
+#include <zip.h>
+
+#include "core/util/text_util.h"
 
 namespace orrindale {
 
 namespace {
 
-constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
-constexpr std::uint32_t kDirectoryEntry = 0x02014b50;
-constexpr std::uint32_t kLocalHeader = 0x04034b50;
+// The smallest zip: an end-of-directory record alone.
+constexpr long long kSmallestZip = 22;
 constexpr std::size_t kChunk = 1 << 18;
+// Enough of a part's start to find its root element, and of its end to find the end tag.
+constexpr std::size_t kEdge = 512;
 
-std::uint16_t U16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t U32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-class File {
-  public:
-    explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~File() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool Open() const { return fd_ >= 0; }
-    std::int64_t Size() const {
-        struct stat st {};
-        return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-    }
-    bool Read(std::int64_t offset, void* buffer, std::size_t size) const {
-        auto* out = static_cast<unsigned char*>(buffer);
-        while (size > 0) {
-            ssize_t n = ::pread(fd_, out, size, offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            out += n;
-            offset += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-  private:
-    int fd_;
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-struct Entry {
-    std::string name;
-    std::uint16_t method = 0;
-    std::uint32_t crc = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t size = 0;
-    std::uint32_t localOffset = 0;
-};
+std::string SystemText(int error) {
+    return std::generic_category().message(error);
+}
 
 bool IsXmlPart(const std::string& name) {
     auto endsWith = [&](const char* suffix) {
@@ -87,8 +54,8 @@ std::string RootName(const std::string& head) {
     return {};
 }
 
-bool EndsWithEndTag(std::string tail, const std::string& root) {
-    while (!tail.empty() && static_cast<unsigned char>(tail.back()) <= ' ') tail.pop_back();
+bool EndsWithEndTag(std::string_view tail, const std::string& root) {
+    tail = TrimRightBlanks(tail);
     std::string endTag = "</" + root + ">";
     if (tail.size() >= endTag.size() && tail.compare(tail.size() - endTag.size(), endTag.size(), endTag) == 0)
         return true;
@@ -97,71 +64,51 @@ bool EndsWithEndTag(std::string tail, const std::string& root) {
            tail.rfind("<" + root) != std::string::npos;  // an empty root element
 }
 
-std::string CheckEntry(const File& file, const Entry& entry, std::int64_t directoryOffset) {
-    unsigned char local[30];
-    if (!file.Read(entry.localOffset, local, sizeof local) || U32(local) != kLocalHeader)
-        return "the part " + entry.name + " has no local header";
-    std::int64_t dataStart =
-        static_cast<std::int64_t>(entry.localOffset) + 30 + U16(local + 26) + U16(local + 28);
-    if (dataStart + entry.compressedSize > directoryOffset) return "the part " + entry.name + " is cut short";
-    if (entry.method != 0 && entry.method != Z_DEFLATED)
-        return "the part " + entry.name + " uses an unknown compression";
+// What is wrong with a part the zip library could not open or read, by the library's error.
+std::string PartProblem(const std::string& name, zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+        case ZIP_ER_NOZIP:
+            return "the part " + name + " has no local header";
+        case ZIP_ER_COMPNOTSUPP:
+        case ZIP_ER_ENCRNOTSUPP:
+            return "the part " + name + " uses an unknown compression";
+        case ZIP_ER_EOF:
+        case ZIP_ER_SEEK:
+            return "the part " + name + " is cut short";
+        case ZIP_ER_READ:
+            return "the part " + name + " cannot be read";
+        case ZIP_ER_CRC:
+        case ZIP_ER_INCONS:
+            // The part inflated to other bytes or another size than its directory entry records.
+            return "the part " + name + " is incomplete";
+        case ZIP_ER_MEMORY:
+            return "out of memory";
+        default:
+            return "the part " + name + " is damaged";
+    }
+}
 
-    z_stream z{};
-    if (entry.method == Z_DEFLATED && inflateInit2(&z, -MAX_WBITS) != Z_OK) return "out of memory";
-    std::vector<unsigned char> in(kChunk);
-    std::vector<unsigned char> out(kChunk);
+// Reads the whole part (the zip library checks its size and checksum at the end) and, for an XML
+// part, checks that it ends with the end tag of its root element: a part whose writes were lost
+// can still be a well-formed deflate stream of the bytes that did arrive.
+std::string CheckPart(zip_t* archive, zip_uint64_t index, const std::string& name) {
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file) return PartProblem(name, zip_get_error(archive));
+    std::vector<char> buffer(kChunk);
     std::string head;
     std::string tail;
-    std::uint64_t total = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    bool ended = entry.method == 0;
-    std::string problem;
-
-    auto take = [&](const unsigned char* data, std::size_t n) {
-        crc = crc32(crc, data, static_cast<uInt>(n));
-        total += n;
-        if (head.size() < 512)
-            head.append(reinterpret_cast<const char*>(data), std::min<std::size_t>(n, 512));
-        tail.append(reinterpret_cast<const char*>(data), n);
-        if (tail.size() > 512) tail.erase(0, tail.size() - 512);
-    };
-
-    std::int64_t offset = dataStart;
-    std::uint64_t left = entry.compressedSize;
-    while (left > 0 && problem.empty()) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-        if (!file.Read(offset, in.data(), n)) {
-            problem = "the part " + entry.name + " cannot be read";
-            break;
-        }
-        offset += static_cast<std::int64_t>(n);
-        left -= n;
-        if (entry.method == 0) {
-            take(in.data(), n);
-            continue;
-        }
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(n);
-        while (z.avail_in > 0 && !ended) {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            int rc = inflate(&z, Z_NO_FLUSH);
-            take(out.data(), out.size() - z.avail_out);
-            if (rc == Z_STREAM_END) {
-                ended = true;
-            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                problem = "the part " + entry.name + " is damaged";
-                break;
-            }
-        }
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (got < 0) return PartProblem(name, zip_file_get_error(file.get()));
+        if (got == 0) break;
+        const auto n = static_cast<std::size_t>(got);
+        if (head.size() < kEdge) head.append(buffer.data(), std::min(n, kEdge));
+        tail.append(buffer.data(), n);
+        if (tail.size() > kEdge) tail.erase(0, tail.size() - kEdge);
     }
-    if (entry.method == Z_DEFLATED) inflateEnd(&z);
-    if (!problem.empty()) return problem;
-    if (!ended || total != entry.size || crc != entry.crc) return "the part " + entry.name + " is incomplete";
-    if (IsXmlPart(entry.name)) {
+    if (IsXmlPart(name)) {
         std::string root = RootName(head);
-        if (root.empty() || !EndsWithEndTag(tail, root)) return "the part " + entry.name + " is incomplete";
+        if (root.empty() || !EndsWithEndTag(tail, root)) return "the part " + name + " is incomplete";
     }
     return {};
 }
@@ -169,55 +116,34 @@ std::string CheckEntry(const File& file, const Entry& entry, std::int64_t direct
 }  // namespace
 
 std::string CheckPackage(const std::string& path) {
-    File file(path);
-    if (!file.Open())
-        return "the written workbook cannot be read back: " + std::generic_category().message(errno);
-    const std::int64_t size = file.Size();
-    if (size < 22) return "the written workbook is empty or cut short";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "the written workbook cannot be read back: " + SystemText(errno);
+    if (st.st_size < kSmallestZip) return "the written workbook is empty or cut short";
 
-    // The end-of-directory record is the last 22 bytes plus a comment of up to 65535 bytes.
-    std::int64_t tailSize = std::min<std::int64_t>(size, 22 + 65535);
-    std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
-    if (!file.Read(size - tailSize, tail.data(), tail.size()))
-        return "the written workbook cannot be read back";
-    std::int64_t eocd = -1;
-    for (std::int64_t i = tailSize - 22; i >= 0; --i) {
-        if (U32(&tail[static_cast<std::size_t>(i)]) == kEndOfDirectory) {
-            eocd = i;
-            break;
-        }
-    }
-    if (eocd < 0) return "the written workbook has no zip directory (it is cut short)";
-    const unsigned char* end = &tail[static_cast<std::size_t>(eocd)];
-    const std::int64_t eocdOffset = size - tailSize + eocd;
-    const std::uint16_t count = U16(end + 10);
-    const std::uint32_t directorySize = U32(end + 12);
-    const std::uint32_t directoryOffset = U32(end + 16);
-    if (static_cast<std::int64_t>(directoryOffset) + directorySize > eocdOffset || count == 0)
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    zip_t* opened = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!opened) {
+        if (source) zip_source_free(source);
+        const int code = zip_error_code_zip(&error);
+        const int system = zip_error_system_type(&error) == ZIP_ET_SYS ? zip_error_code_system(&error) : 0;
+        zip_error_fini(&error);
+        if (code == ZIP_ER_NOZIP) return "the written workbook has no zip directory (it is cut short)";
+        if (system != 0) return "the written workbook cannot be read back: " + SystemText(system);
+        if (code == ZIP_ER_MEMORY) return "out of memory";
         return "the written workbook has a damaged zip directory";
+    }
+    zip_error_fini(&error);
+    std::unique_ptr<zip_t, ZipCloser> archive(opened);
 
-    std::vector<unsigned char> directory(directorySize);
-    if (!file.Read(directoryOffset, directory.data(), directory.size()))
-        return "the written workbook cannot be read back";
-    std::size_t pos = 0;
-    for (int i = 0; i < count; ++i) {
-        if (pos + 46 > directory.size() || U32(&directory[pos]) != kDirectoryEntry)
-            return "the written workbook has a damaged zip directory";
-        const unsigned char* e = &directory[pos];
-        Entry entry;
-        entry.method = U16(e + 10);
-        entry.crc = U32(e + 16);
-        entry.compressedSize = U32(e + 20);
-        entry.size = U32(e + 24);
-        std::size_t nameLength = U16(e + 28);
-        std::size_t extraLength = U16(e + 30);
-        std::size_t commentLength = U16(e + 32);
-        entry.localOffset = U32(e + 42);
-        if (pos + 46 + nameLength > directory.size())
-            return "the written workbook has a damaged zip directory";
-        entry.name.assign(reinterpret_cast<const char*>(e + 46), nameLength);
-        pos += 46 + nameLength + extraLength + commentLength;
-        std::string problem = CheckEntry(file, entry, directoryOffset);
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count <= 0) return "the written workbook has a damaged zip directory";
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+        if (!name) return "the written workbook has a damaged zip directory";
+        std::string problem = CheckPart(archive.get(), index, name);
         if (!problem.empty()) return problem;
     }
     return {};
