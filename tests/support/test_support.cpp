@@ -3,10 +3,11 @@
 #include <atomic>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include <unistd.h>
+
+#include "csv/whole_file.h"
 
 namespace orrindale::test {
 
@@ -47,11 +48,9 @@ std::filesystem::path TempDir::Write(std::string_view name, std::string_view byt
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) throw std::runtime_error("cannot read " + file.string());
+    return bytes;
 }
 
 }  // namespace orrindale::test

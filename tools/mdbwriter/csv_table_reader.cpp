@@ -4,10 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "csv/whole_file.h"
 #include "utf8.h"
 
 namespace orrindale::mdbwriter {
@@ -78,17 +77,14 @@ bool ParseGuid(const std::string& s, std::array<uint8_t, 16>& out) {
 }  // namespace
 
 CsvTableReader::CsvTableReader(const std::filesystem::path& file) : file_(file.string()) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file_ + ": cannot be read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(file_ + ": cannot be read");
-    data_ = s.str();
-    if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+    if (!ReadWholeFile(file, data_)) throw std::runtime_error(file_ + ": cannot be read");
+    std::string_view text = data_;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    records_ = csv::RecordReader(text);
 
-    std::vector<Field> heading;
+    csv::Record heading;
     if (!NextRecord(heading)) Fail(1, "the heading line is missing");
-    for (const Field& f : heading) {
+    for (const csv::Field& f : heading) {
         size_t colon = f.text.rfind(':');
         if (colon == std::string::npos || colon == 0) Fail(1, "heading \"" + f.text + "\" is not Name:type");
         ColumnSpec c;
@@ -148,53 +144,15 @@ void CsvTableReader::Fail(size_t line, const std::string& message) const {
     throw std::runtime_error(file_ + ":" + std::to_string(line) + ": " + message);
 }
 
-bool CsvTableReader::NextRecord(std::vector<Field>& fields) {
-    fields.clear();
-    if (pos_ >= data_.size()) return false;
-    recordLine_ = line_;
-    const size_t n = data_.size();
-    while (true) {
-        Field f;
-        if (pos_ < n && data_[pos_] == '"') {
-            f.quoted = true;
-            ++pos_;
-            while (true) {
-                if (pos_ >= n) Fail(recordLine_, "a quoted field is not closed");
-                char c = data_[pos_++];
-                if (c == '"') {
-                    if (pos_ < n && data_[pos_] == '"') {
-                        f.text.push_back('"');
-                        ++pos_;
-                        continue;
-                    }
-                    break;
-                }
-                if (c == '\n') ++line_;
-                f.text.push_back(c);
-            }
-            if (pos_ < n && data_[pos_] != ',' && data_[pos_] != '\n' &&
-                !(data_[pos_] == '\r' && pos_ + 1 < n && data_[pos_ + 1] == '\n'))
-                Fail(line_, "unexpected text after a closing quote");
-        } else {
-            while (pos_ < n && data_[pos_] != ',' && data_[pos_] != '\n' &&
-                   !(data_[pos_] == '\r' && pos_ + 1 < n && data_[pos_ + 1] == '\n')) {
-                if (data_[pos_] == '"') Fail(line_, "a quote inside an unquoted field");
-                f.text.push_back(data_[pos_++]);
-            }
-        }
-        fields.push_back(std::move(f));
-        if (pos_ >= n) return true;
-        if (data_[pos_] == ',') {
-            ++pos_;
-            continue;
-        }
-        pos_ += data_[pos_] == '\r' ? 2 : 1;
-        ++line_;
-        return true;
+bool CsvTableReader::NextRecord(csv::Record& fields) {
+    try {
+        return records_.Next(fields);
+    } catch (const csv::SyntaxError& e) {
+        Fail(e.Line(), e.what());
     }
 }
 
-Value CsvTableReader::Convert(const ColumnSpec& column, const Field& field, size_t line) const {
+Value CsvTableReader::Convert(const ColumnSpec& column, const csv::Field& field, size_t line) const {
     Value v;
     if (!field.quoted && field.text.empty()) return v;  // NULL
     v.isNull = false;
@@ -262,13 +220,13 @@ bool CsvTableReader::NextRow(std::vector<Value>& row) {
     // A row may end before columns marked added: it was written before they were.
     bool olderRow = fields_.size() < columns_.size() && columns_[fields_.size()].added;
     if (fields_.size() != columns_.size() && !olderRow)
-        Fail(recordLine_, "the row has " + std::to_string(fields_.size()) + " fields, the heading " +
+        Fail(records_.RecordLine(), "the row has " + std::to_string(fields_.size()) + " fields, the heading " +
                               std::to_string(columns_.size()));
     row.resize(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
-        row[i] = Convert(columns_[i], fields_[i], recordLine_);
+        row[i] = Convert(columns_[i], fields_[i], records_.RecordLine());
         if (columns_[i].type == ColumnType::Bool && row[i].isNull)
-            Fail(recordLine_, "column \"" + columns_[i].name + "\": a yes/no value cannot be empty");
+            Fail(records_.RecordLine(), "column \"" + columns_[i].name + "\": a yes/no value cannot be empty");
     }
     return true;
 }

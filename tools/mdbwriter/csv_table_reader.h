@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "csv/csv_records.h"
 #include "jet4_writer.h"
 
 namespace orrindale::mdbwriter {
@@ -22,21 +23,15 @@ class CsvTableReader {
     bool NextRow(std::vector<Value>& row);
 
   private:
-    struct Field {
-        std::string text;
-        bool quoted = false;
-    };
-    bool NextRecord(std::vector<Field>& fields);
+    bool NextRecord(csv::Record& fields);
     [[noreturn]] void Fail(size_t line, const std::string& message) const;
-    Value Convert(const ColumnSpec& column, const Field& field, size_t line) const;
+    Value Convert(const ColumnSpec& column, const csv::Field& field, size_t line) const;
 
     std::string file_;
     std::string data_;
-    size_t pos_ = 0;
-    size_t line_ = 1;
-    size_t recordLine_ = 1;
+    csv::RecordReader records_{std::string_view()};
     std::vector<ColumnSpec> columns_;
-    std::vector<Field> fields_;
+    csv::Record fields_;
 };
 
 }  // namespace orrindale::mdbwriter

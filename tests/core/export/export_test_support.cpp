@@ -48,49 +48,7 @@ std::string FakeGrid::Fingerprint(int row) {
 // CSV and tab-delimited text
 
 std::vector<CsvRow> ParseCsv(const std::string& text) {
-    std::vector<CsvRow> rows;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        CsvRow row;
-        for (;;) {
-            CsvField field;
-            if (i < n && text[i] == '"') {
-                field.quoted = true;
-                ++i;
-                for (;;) {
-                    if (i >= n) throw std::runtime_error("unterminated quoted field");
-                    if (text[i] == '"') {
-                        if (i + 1 < n && text[i + 1] == '"') {
-                            field.text.push_back('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    field.text.push_back(text[i++]);
-                }
-            } else {
-                while (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                    if (text[i] == '"') throw std::runtime_error("quote inside an unquoted field");
-                    field.text.push_back(text[i++]);
-                }
-            }
-            row.push_back(std::move(field));
-            if (i < n && text[i] == ',') {
-                ++i;
-                continue;
-            }
-            if (i + 1 < n && text[i] == '\r' && text[i + 1] == '\n') {
-                i += 2;
-                break;
-            }
-            throw std::runtime_error("record not ended by CR LF at byte " + std::to_string(i));
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return csv::ReadRecords(text, csv::LineEnds::CrLfOnly);
 }
 
 std::vector<std::vector<std::string>> CsvTexts(const std::vector<CsvRow>& rows) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/export/grid_source.h"
+#include "csv/csv_records.h"
 
 namespace orrindale::test {
 
@@ -45,14 +46,11 @@ class FakeGrid : public GridSource {
 };
 
 // A CSV field and whether it was enclosed in double quotes.
-struct CsvField {
-    std::string text;
-    bool quoted = false;
-};
-using CsvRow = std::vector<CsvField>;
+using CsvField = csv::Field;
+using CsvRow = csv::Record;
 
-// Reads comma-separated text by the usual rules (quoted fields may hold commas, doubled quotes and
-// line breaks); every record must end with CR LF. Throws on malformed input.
+// Reads comma-separated text as the exports write it: every record, the last one too, ends with
+// CR LF. Throws on malformed input.
 std::vector<CsvRow> ParseCsv(const std::string& text);
 // The texts of the records.
 std::vector<std::vector<std::string>> CsvTexts(const std::vector<CsvRow>& rows);

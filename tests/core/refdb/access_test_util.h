@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include "csv/csv_records.h"
 #include "support/test_support.h"
 
 namespace orrindale::access_test {
@@ -21,43 +22,13 @@ using test::BinaryDir;
 using CsvCell = std::optional<std::string>;  // nullopt: an empty unquoted field
 using CsvRow = std::vector<CsvCell>;
 
-// Parses RFC 4180 text (LF or CRLF line ends). Throws on an unclosed quote.
+// Parses comma-separated text with LF or CR LF line ends. Throws on malformed text.
 inline std::vector<CsvRow> ParseCsv(const std::string& text) {
     std::vector<CsvRow> rows;
-    size_t i = 0, n = text.size();
-    while (i < n) {
+    for (const csv::Record& record : csv::ReadRecords(text)) {
         CsvRow row;
-        while (true) {
-            std::string field;
-            bool quoted = false;
-            if (i < n && text[i] == '"') {
-                quoted = true;
-                ++i;
-                while (true) {
-                    if (i >= n) throw std::runtime_error("unclosed quote in CSV");
-                    if (text[i] == '"') {
-                        if (i + 1 < n && text[i + 1] == '"') {
-                            field += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    field += text[i++];
-                }
-            }
-            while (i < n && text[i] != ',' && text[i] != '\n' &&
-                   !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n'))
-                field += text[i++];
-            row.push_back(quoted || !field.empty() ? CsvCell(field) : std::nullopt);
-            if (i < n && text[i] == ',') {
-                ++i;
-                continue;
-            }
-            if (i < n) i += text[i] == '\r' ? 2 : 1;
-            break;
-        }
+        for (const csv::Field& field : record)
+            row.push_back(field.quoted || !field.text.empty() ? CsvCell(field.text) : std::nullopt);
         rows.push_back(std::move(row));
     }
     return rows;

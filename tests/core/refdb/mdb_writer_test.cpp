@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "2: column \"Code\": a text of 4 characters is longer than 3"},
         BadSourceCase{"FieldCount", "A:long,B:long\n1,2\n3\n", "3: the row has 1 fields, the heading 2"},
         BadSourceCase{"UnclosedQuote", "A:text\n\"open\n", "2: a quoted field is not closed"},
+        BadSourceCase{"TextAfterAClosingQuote", "A:text\n\"a\"b\n", "2: unexpected text after a closing quote"},
+        BadSourceCase{"QuoteInAnUnquotedField", "A:text\nsay \"hi\"\n", "2: a quote inside an unquoted field"},
+        // A line break inside quotes is counted: the bad number stands on line 4.
+        BadSourceCase{"LineAfterAQuotedLineBreak", "A:long,B:text\r\n1,\"x\r\ny\"\r\n2x,z\r\n",
+                      "4: column \"A\": \"2x\" is not a whole number"},
         BadSourceCase{"InvalidUtf8", "A:text\n\xC3\x28\n", "2: column \"A\": text is not valid UTF-8"},
         BadSourceCase{"EmptyYesNo", "A:long,B:bool\n1,\n", "2: column \"B\": a yes/no value cannot be empty"},
         BadSourceCase{"TwoColumnsOfOneName", "A:long,a:text\n",
