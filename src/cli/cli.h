@@ -80,6 +80,9 @@ int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostre
 // compare OLD NEW [OUT]: counts of added, removed, changed and unchanged applications; with OUT the
 // decoded differences with a "Change" column, in the format OUT's extension asks for.
 int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// validate FILE --schema XSD-or-folder [--json]: "Line L: message" per schema violation; exit 0
+// valid, 3 invalid, 1 when the file or schema cannot be read.
+int RunValidate(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // table FILE [TABLE] [--null TEXT]: one table of any Access file as comma-separated text in the
 // form mdb-export prints by default; without TABLE, the user tables, one per line.
 int RunTable(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

@@ -176,6 +176,31 @@ std::vector<Command> MakeCommands() {
            kAppsOnly},
           {kDone, kFailed, kUsage}},
          RunCompare},
+        {{"validate",
+          "FILE",
+          "check an ACES file against the XML schema of its version",
+          "Validates the ACES file FILE (an XML file, a .gz of one or a .zip member) against an XML schema "
+          "(XSD) and prints one line \"Line L: message\" per violation, in file order, then a summary. A "
+          "file that is not well-formed XML gives one line where it breaks. The file is read once, as a "
+          "stream, whatever its size.\n\n"
+          "With a folder as --schema, the schema is chosen by the file's ACES version (the version "
+          "attribute of its ACES element): the XSD whose version attribute states that version, or, for "
+          "schemas without one, whose file name does (\"ACES_4_2.xsd\", \"aces-4.2.xsd\"); among several, the "
+          "last by name. Nothing is fetched from the network: the file's document type and external "
+          "entities are never loaded, and a schema may include other schemas only from the disk.",
+          {Required({"schema", "XSD-or-folder",
+                     "The schema file, or a folder of schema files to choose from by the file's ACES "
+                     "version. Required."}),
+           {"json", "",
+            "Print one JSON object (file, schema, valid, violation_count and violations, each with line "
+            "and message)."}},
+          {{0, "FILE is valid against the schema."},
+           {1,
+            "FILE or the schema could not be read, or the folder holds no schema for the file's "
+            "version; the message names it."},
+           kUsage,
+           {3, "FILE breaks the schema or is not well-formed XML; the violations are printed."}}},
+         RunValidate},
     };
 }
 
