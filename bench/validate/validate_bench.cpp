@@ -8,7 +8,9 @@
 // against its schema: otherwise the schema and the generator disagree and the figure is void).
 // SCHEMA defaults to generated-aces.xsd beside this source: a schema written for the files that
 // orrindale-acesgen makes, with a type for every element and attribute they hold.
+#include <fcntl.h>
 #include <libxml/xmlreader.h>
+#include <unistd.h>
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,19 +55,29 @@ struct Times {
 int g_readerErrors = 0;
 void CountReaderError(void*, xmlErrorPtr) { ++g_readerErrors; }
 
-// libxml2's text reader with the schema: the way to compare with.
-double ValidateWithTextReader(const char* file, const char* schema) {
+// libxml2's text reader with the schema: the way to compare with. The program's entity loader
+// admits nothing outside a schema compile, so the reader gets the file as a descriptor and the
+// schema compiled from memory.
+double ValidateWithTextReader(const char* file, const std::string& schemaText) {
     auto t = std::chrono::steady_clock::now();
     g_readerErrors = 0;
-    xmlTextReaderPtr reader = xmlReaderForFile(file, nullptr, XML_PARSE_NONET);
-    if (!reader) throw std::runtime_error(std::string("text reader: cannot open ") + file);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(schemaText.data(), static_cast<int>(schemaText.size()));
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema) throw std::runtime_error("text reader: schema refused");
+    int fd = open(file, O_RDONLY);
+    if (fd < 0) throw std::runtime_error(std::string("text reader: cannot open ") + file);
+    xmlTextReaderPtr reader = xmlReaderForFd(fd, file, nullptr, XML_PARSE_NONET);
+    if (!reader) throw std::runtime_error(std::string("text reader: cannot read ") + file);
     xmlTextReaderSetStructuredErrorHandler(reader, &CountReaderError, nullptr);
-    if (xmlTextReaderSchemaValidate(reader, schema) != 0) throw std::runtime_error("text reader: schema refused");
+    if (xmlTextReaderSetSchema(reader, schema) != 0) throw std::runtime_error("text reader: schema not set");
     int rc;
     while ((rc = xmlTextReaderRead(reader)) == 1) {
     }
     if (rc < 0) ++g_readerErrors;
     xmlFreeTextReader(reader);
+    close(fd);
+    xmlSchemaFree(schema);
     return Seconds(t);
 }
 
@@ -88,6 +101,9 @@ int main(int argc, char** argv) {
     if (positional.size() == 2) schema = positional[1];
     try {
         SchemaValidator validator(schema);
+        std::ifstream schemaFile(schema, std::ios::binary);
+        std::stringstream schemaText;
+        schemaText << schemaFile.rdbuf();
         Times load, validate, reader;
         std::size_t violations = 0;
         int records = 0;
@@ -112,7 +128,7 @@ int main(int argc, char** argv) {
                 }
             }
             validatePeak = StatusKb("VmHWM");
-            reader.runs.push_back(ValidateWithTextReader(file.c_str(), schema.c_str()));
+            reader.runs.push_back(ValidateWithTextReader(file.c_str(), schemaText.str()));
         }
         std::printf("file: %s (%d records)\nschema: %s\n", file.c_str(), records, schema.c_str());
         std::printf("load:                     best %.3f s, median %.3f s\n", load.Best(), load.Median());
