@@ -356,6 +356,11 @@ SchemaValidationResult SchemaValidator::Validate(const std::string& fileName) {
     tLoadPolicy = savedPolicy;
 
     xmlSchemaSAXUnplug(plug);
+    // A declared entity makes libxml2 keep it in a document of its own, even with no tree built.
+    if (parser->myDoc) {
+        xmlFreeDoc(parser->myDoc);
+        parser->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(parser);
     xmlSchemaFreeValidCtxt(validation);
 
