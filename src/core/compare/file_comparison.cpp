@@ -65,11 +65,11 @@ inline std::uint64_t HashText(std::string_view text) {
     return Mix(h, tail);
 }
 
-std::uint64_t Key(const AppObject& record, const StringPool& pool, KeyKind kind) {
+std::uint64_t Key(const AppObject& record, const StringPool& pool, KeyKind kind, const ItemCodeSet* passOver = nullptr) {
     std::uint64_t h = 0x2545f4914f6cdd1dULL;
     for (int i = 1; i < record.ItemCount(); ++i) {
         const AppItem& item = record.Item(i);
-        if (!Takes(kind, item.Code)) continue;
+        if (!Takes(kind, item.Code) || (passOver && (*passOver)[item.Code])) continue;
         h = Mix(h, item.Code);
         h = Mix(h, IsTextValued(item.Code) ? HashText(pool.Text(item.Value)) : item.Value);
     }
@@ -77,13 +77,15 @@ std::uint64_t Key(const AppObject& record, const StringPool& pool, KeyKind kind)
 }
 
 // Whether two records agree in every item the key kind takes, in order.
-bool Same(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB, KeyKind kind) {
+bool Same(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB, KeyKind kind,
+          const ItemCodeSet* passOver = nullptr) {
     const bool samePool = &poolA == &poolB;
     int i = 1, j = 1;
     const int na = a.ItemCount(), nb = b.ItemCount();
+    auto skipped = [&](ElementKind code) { return !Takes(kind, code) || (passOver && (*passOver)[code]); };
     while (true) {
-        while (i < na && !Takes(kind, a.Item(i).Code)) ++i;
-        while (j < nb && !Takes(kind, b.Item(j).Code)) ++j;
+        while (i < na && skipped(a.Item(i).Code)) ++i;
+        while (j < nb && skipped(b.Item(j).Code)) ++j;
         if (i >= na || j >= nb) return i >= na && j >= nb;
         const AppItem& x = a.Item(i);
         const AppItem& y = b.Item(j);
@@ -240,8 +242,13 @@ std::vector<Entry> LoadOrderEntries(const DataProvider& file) {
 
 }  // namespace
 
-std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool) {
-    return Key(record, pool, KeyKind::Full);
+std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool, const ItemCodeSet* passOver) {
+    return Key(record, pool, KeyKind::Full, passOver);
+}
+
+bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB,
+                       const ItemCodeSet* passOver) {
+    return Same(a, poolA, b, poolB, KeyKind::Full, passOver);
 }
 
 FileComparison::FileComparison(const DataProvider& oldFile, const DataProvider& newFile, unsigned threads) {

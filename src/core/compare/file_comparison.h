@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,9 +64,17 @@ class FileComparison {
     std::vector<Difference> differences_;
 };
 
+// Element codes that a content hash or comparison passes over (indexed by code).
+using ItemCodeSet = std::array<bool, 256>;
+
 // 64-bit hash of a record's items after the first (code and value; texts by their content), in
-// order: records that are the same by the comparison's rule hash alike.
-std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool);
+// order: records that are the same by the comparison's rule hash alike. Items whose code is in
+// passOver take no part.
+std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool, const ItemCodeSet* passOver = nullptr);
+// Whether two records are the same by that rule: every item after the first equal, in order
+// (texts by their content), passing over the codes in passOver. The pools may differ.
+bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB,
+                       const ItemCodeSet* passOver = nullptr);
 
 // The "Change" text of a changed application: "Changed: " and what differs between the old and
 // the new record as the layout shows them, "Heading old → new" for each of the layout's columns
