@@ -83,6 +83,9 @@ int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ost
 // validate FILE --schema XSD-or-folder [--json]: "Line L: message" per schema violation; exit 0
 // valid, 3 invalid, 1 when the file or schema cannot be read.
 int RunValidate(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// check FILE: every application checked against the reference databases given and against each
+// other; the count of each kind of problem and examples. 0 when clean, 3 when problems were found.
+int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // table FILE [TABLE] [--null TEXT]: one table of any Access file as comma-separated text in the
 // form mdb-export prints by default; without TABLE, the user tables, one per line.
 int RunTable(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

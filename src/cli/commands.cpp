@@ -138,6 +138,30 @@ std::vector<Command> MakeCommands() {
             "pivot report definition; the message names it."},
            kUsage}},
          RunPivot},
+        {{"check",
+          "FILE",
+          "check every application against the reference databases; find duplicates and overlaps",
+          "Loads the ACES file FILE and checks every application: identifiers that the VCdb or PCdb "
+          "given do not have (unknown-id), part type and position pairs the PCdb does not allow "
+          "(position-not-valid), Years whose first year is after the last or outside 1896 to next year "
+          "+ 2 (bad-years), a Qty that is missing, empty, zero, negative or not a number (bad-qty), a "
+          "missing or empty Part (missing-part), applications equal in everything but id, action and "
+          "ref (duplicate), and different parts for the same vehicle, part type, position, qualifiers, "
+          "notes, attributes and manufacturer label in the years they share (overlap).\n\n"
+          "Prints the number of records, the number of rows with problems, for each kind the number of "
+          "rows that have it, and up to --limit examples of each kind (App id, kind, message). Without "
+          "a database the checks against it are left out.",
+          {{"vcdb", "FILE", "The VCdb to check identifiers against (.mdb or .accdb). Default: none."},
+           {"pcdb", "FILE", "The PCdb to check part types and positions against. Default: none."},
+           {"json", "",
+            "Print one JSON object: records, rows_with_problems, problems (each kind with its "
+            "count) and examples (app, kind, message)."},
+           {"limit", "N", "Print at most N examples of each kind (0: none). Default: 10."}},
+          {{0, "Checked; no application has a problem."},
+           kFailed,
+           kUsage,
+           {3, "Checked; some applications have problems."}}},
+         RunCheck},
         {{"table",
           "FILE [TABLE]",
           "print a table of any Access file as comma-separated text",

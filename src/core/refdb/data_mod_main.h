@@ -76,6 +76,10 @@ public:
     std::string GetPCdbSchemaVersion();
     const std::vector<std::string>& PCdbTableNames();
 
+    // The open files themselves, for passes that read whole tables (the checks); null when none.
+    const AccessDatabase* VCdbFile() const { return vcdb_.get(); }
+    const AccessDatabase* PCdbFile() const { return pcdb_.get(); }
+
     // Lookups return values owned by the caches; they stay valid until a database is opened or
     // closed, which empties the caches. An identifier of a database that is not open reads as
     // not found.
