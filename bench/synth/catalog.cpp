@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
 #include <numeric>
 #include <set>
 #include <stdexcept>
 #include <unordered_set>
+
+#include <nlohmann/json.hpp>
 
 #include "synth/rng.h"
 
@@ -153,167 +156,60 @@ std::string Code(Rng& rng, std::string_view pattern) {
     return s;
 }
 
+// ---------------------------------------------------------------- data files
+
+// The named lists the catalogue is drawn from (makes, trims, attribute names, part types, product
+// lines) are kept in JSON files in ORRINDALE_SYNTH_DATA_DIR (bench/synth/data); this file holds
+// only the rules that draw from them. A list's length is part of the data: the random draws
+// depend on it, so a changed list changes every generated file after it.
+nlohmann::json ReadDataFile(const char* name) {
+    const std::string path = std::string(ORRINDALE_SYNTH_DATA_DIR) + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the catalogue data file " + path);
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+struct DataFiles {
+    nlohmann::json vehicles = ReadDataFile("vehicles.json");
+    nlohmann::json vcdb = ReadDataFile("vcdb.json");
+    nlohmann::json pcdb = ReadDataFile("pcdb.json");
+};
+
+std::vector<std::string> Strings(const nlohmann::json& list) {
+    return list.get<std::vector<std::string>>();
+}
+
 // ---------------------------------------------------------------- vehicles
 
 enum class MakeKind { Car, Heavy, Moto, Equipment, Rv, Marine };
 
 struct MakeSeed {
-    const char* name;
+    std::string name;
     MakeKind kind;
     int weight;
 };
 
-const MakeSeed kMakes[] = {
-    {"Acura", MakeKind::Car, 3},
-    {"Alfa Romeo", MakeKind::Car, 1},
-    {"AM General", MakeKind::Car, 1},
-    {"AMC", MakeKind::Car, 1},
-    {"Aston Martin", MakeKind::Car, 1},
-    {"Audi", MakeKind::Car, 4},
-    {"Austin-Healey", MakeKind::Car, 1},
-    {"Bentley", MakeKind::Car, 1},
-    {"BMW", MakeKind::Car, 5},
-    {"Buick", MakeKind::Car, 4},
-    {"Cadillac", MakeKind::Car, 4},
-    {"Checker", MakeKind::Car, 1},
-    {"Chevrolet", MakeKind::Car, 9},
-    {"Chrysler", MakeKind::Car, 4},
-    {"Daewoo", MakeKind::Car, 1},
-    {"Datsun", MakeKind::Car, 1},
-    {"DeSoto", MakeKind::Car, 1},
-    {"Dodge", MakeKind::Car, 7},
-    {"Eagle", MakeKind::Car, 1},
-    {"Edsel", MakeKind::Car, 1},
-    {"Ferrari", MakeKind::Car, 2},
-    {"Fiat", MakeKind::Car, 2},
-    {"Fisker", MakeKind::Car, 1},
-    {"Ford", MakeKind::Car, 9},
-    {"Genesis", MakeKind::Car, 1},
-    {"Geo", MakeKind::Car, 1},
-    {"GMC", MakeKind::Car, 7},
-    {"Honda", MakeKind::Car, 5},
-    {"Hudson", MakeKind::Car, 1},
-    {"Hummer", MakeKind::Car, 1},
-    {"Hyundai", MakeKind::Car, 4},
-    {"Infiniti", MakeKind::Car, 3},
-    {"Isuzu", MakeKind::Car, 2},
-    {"Jaguar", MakeKind::Car, 2},
-    {"Jeep", MakeKind::Car, 4},
-    {"Kaiser", MakeKind::Car, 1},
-    {"Kia", MakeKind::Car, 4},
-    {"Lamborghini", MakeKind::Car, 1},
-    {"Land Rover", MakeKind::Car, 2},
-    {"Lexus", MakeKind::Car, 3},
-    {"Lincoln", MakeKind::Car, 3},
-    {"Lotus", MakeKind::Car, 1},
-    {"Lucid", MakeKind::Car, 1},
-    {"Maserati", MakeKind::Car, 1},
-    {"Mazda", MakeKind::Car, 4},
-    {"McLaren", MakeKind::Car, 1},
-    {"Mercedes-Benz", MakeKind::Car, 5},
-    {"Mercury", MakeKind::Car, 3},
-    {"Merkur", MakeKind::Car, 1},
-    {"MG", MakeKind::Car, 1},
-    {"Mini", MakeKind::Car, 2},
-    {"Mitsubishi", MakeKind::Car, 3},
-    {"Nash", MakeKind::Car, 1},
-    {"Nissan", MakeKind::Car, 6},
-    {"Oldsmobile", MakeKind::Car, 3},
-    {"Packard", MakeKind::Car, 1},
-    {"Peugeot", MakeKind::Car, 1},
-    {"Plymouth", MakeKind::Car, 3},
-    {"Polestar", MakeKind::Car, 1},
-    {"Pontiac", MakeKind::Car, 3},
-    {"Porsche", MakeKind::Car, 2},
-    {"Ram", MakeKind::Car, 3},
-    {"Renault", MakeKind::Car, 1},
-    {"Rivian", MakeKind::Car, 1},
-    {"Rolls-Royce", MakeKind::Car, 1},
-    {"Saab", MakeKind::Car, 1},
-    {"Saturn", MakeKind::Car, 2},
-    {"Scion", MakeKind::Car, 1},
-    {"Shelby", MakeKind::Car, 1},
-    {"Smart", MakeKind::Car, 1},
-    {"Studebaker", MakeKind::Car, 1},
-    {"Subaru", MakeKind::Car, 3},
-    {"Sunbeam", MakeKind::Car, 1},
-    {"Suzuki", MakeKind::Car, 2},
-    {"Tesla", MakeKind::Car, 1},
-    {"Toyota", MakeKind::Car, 7},
-    {"Triumph", MakeKind::Car, 1},
-    {"Volkswagen", MakeKind::Car, 5},
-    {"Volvo", MakeKind::Car, 3},
-    {"Willys", MakeKind::Car, 1},
-    {"Yugo", MakeKind::Car, 1},
-    {"Autocar", MakeKind::Heavy, 1},
-    {"Blue Bird", MakeKind::Heavy, 1},
-    {"Freightliner", MakeKind::Heavy, 3},
-    {"Gillig", MakeKind::Heavy, 1},
-    {"Hino", MakeKind::Heavy, 2},
-    {"International", MakeKind::Heavy, 3},
-    {"Kenworth", MakeKind::Heavy, 2},
-    {"Mack", MakeKind::Heavy, 2},
-    {"Oshkosh", MakeKind::Heavy, 1},
-    {"Peterbilt", MakeKind::Heavy, 2},
-    {"Prevost", MakeKind::Heavy, 1},
-    {"Sterling", MakeKind::Heavy, 1},
-    {"Thomas", MakeKind::Heavy, 1},
-    {"UD", MakeKind::Heavy, 1},
-    {"Western Star", MakeKind::Heavy, 1},
-    {"Workhorse", MakeKind::Heavy, 1},
-    {"Arctic Cat", MakeKind::Moto, 1},
-    {"Can-Am", MakeKind::Moto, 1},
-    {"Ducati", MakeKind::Moto, 1},
-    {"Harley-Davidson", MakeKind::Moto, 2},
-    {"Indian", MakeKind::Moto, 1},
-    {"Kawasaki", MakeKind::Moto, 2},
-    {"KTM", MakeKind::Moto, 1},
-    {"Polaris", MakeKind::Moto, 2},
-    {"Ski-Doo", MakeKind::Moto, 1},
-    {"Victory", MakeKind::Moto, 1},
-    {"Yamaha", MakeKind::Moto, 2},
-    {"Bobcat", MakeKind::Equipment, 1},
-    {"Caterpillar", MakeKind::Equipment, 1},
-    {"John Deere", MakeKind::Equipment, 1},
-    {"Kubota", MakeKind::Equipment, 1},
-    {"Fleetwood", MakeKind::Rv, 1},
-    {"Tiffin", MakeKind::Rv, 1},
-    {"Winnebago", MakeKind::Rv, 1},
-    {"Sea-Doo", MakeKind::Marine, 1},
-};
+MakeKind MakeKindNamed(const std::string& name) {
+    static const std::pair<const char*, MakeKind> kinds[] = {
+        {"car", MakeKind::Car},   {"heavy", MakeKind::Heavy},
+        {"moto", MakeKind::Moto}, {"equipment", MakeKind::Equipment},
+        {"rv", MakeKind::Rv},     {"marine", MakeKind::Marine}};
+    for (const auto& [n, kind] : kinds)
+        if (name == n) return kind;
+    throw std::runtime_error("vehicles.json: unknown make kind \"" + name + "\"");
+}
 
-// Make identifiers of the best-known makes, as catalogue people know them; the rest are numbered around them.
-struct FixedId {
-    const char* name;
-    std::int32_t id;
-};
-const FixedId kFixedMakeIds[] = {{"Dodge", 40},  {"Chevrolet", 47}, {"GMC", 48},  {"Ford", 54},
-                                 {"Honda", 58},  {"Hyundai", 59},   {"Jeep", 63}, {"Nissan", 67},
-                                 {"Subaru", 75}, {"Toyota", 76}};
-
-struct VehicleTypeSeed {
-    std::int32_t id;
-    const char* name;
-    std::int32_t group;
-};
-const VehicleTypeSeed kVehicleTypes[] = {
-    {2, "Motorcycle", 4},
-    {3, "ATV", 4},
-    {4, "Snowmobile", 4},
-    {5, "Car", 2},
-    {6, "Truck", 2},
-    {7, "Van", 2},
-    {8, "Bus", 3},
-    {9, "Motorhome", 3},
-    {10, "Personal Watercraft", 5},
-    {11, "Off-Highway Equipment", 6},
-    {12, "Trailer", 7},
-    {2189, "Medium/Heavy Truck", 3},
-    {2191, "Low Speed Vehicle", 2},
-    {2195, "Scooter", 4},
-    {2196, "UTV", 4},
-    {2199, "Industrial Equipment", 6},
-};
+std::vector<MakeSeed> Makes(const DataFiles& data) {
+    std::vector<MakeSeed> makes;
+    for (const auto& m : data.vehicles.at("makes"))
+        makes.push_back({m.at("name").get<std::string>(), MakeKindNamed(m.at("kind").get<std::string>()),
+                         m.at("weight").get<int>()});
+    return makes;
+}
 
 std::int32_t PickVehicleType(Rng& rng, MakeKind kind) {
     const int r = static_cast<int>(rng.Below(100));
@@ -412,16 +308,19 @@ std::string ModelName(Rng& rng, MakeKind kind, std::int32_t vehicleType) {
     return name;
 }
 
-void BuildVehicles(Catalog& c, Rng& rng) {
-    // Makes, with the well-known identifiers kept and the others filling the numbers around them.
+void BuildVehicles(Catalog& c, Rng& rng, const DataFiles& data) {
+    const std::vector<MakeSeed> seeds = Makes(data);
+    // Makes, with the well-known identifiers kept (the numbers catalogue people know them by) and
+    // the others filling the numbers around them.
+    const auto& wellKnown = data.vehicles.at("wellKnownMakeIds");
     std::unordered_set<std::int32_t> reservedMakeIds;
-    for (const auto& f : kFixedMakeIds) reservedMakeIds.insert(f.id);
+    for (const auto& f : wellKnown) reservedMakeIds.insert(f.at("id").get<std::int32_t>());
     IdSequence makeIds(rng, 1, 300, 4);
     int totalWeight = 0;
-    for (const auto& m : kMakes) {
+    for (const auto& m : seeds) {
         std::int32_t id = 0;
-        for (const auto& f : kFixedMakeIds)
-            if (std::string_view(f.name) == m.name) id = f.id;
+        for (const auto& f : wellKnown)
+            if (f.at("name").get<std::string>() == m.name) id = f.at("id").get<std::int32_t>();
         if (id == 0) id = makeIds.Next(&reservedMakeIds);
         c.makes.push_back({id, m.name});
         totalWeight += m.weight;
@@ -435,15 +334,15 @@ void BuildVehicles(Catalog& c, Rng& rng) {
     std::vector<Draft> drafts;
     std::set<std::string> names;
     std::size_t made = 0;
-    for (std::size_t mk = 0; mk < std::size(kMakes); ++mk) {
-        const bool last = mk + 1 == std::size(kMakes);
-        const std::size_t count = last ? kModelCount - made : kModelCount * kMakes[mk].weight / totalWeight;
+    for (std::size_t mk = 0; mk < seeds.size(); ++mk) {
+        const bool last = mk + 1 == seeds.size();
+        const std::size_t count = last ? kModelCount - made : kModelCount * seeds[mk].weight / totalWeight;
         for (std::size_t i = 0; i < count; ++i) {
             Model m{};
             m.make = static_cast<std::uint32_t>(mk);
-            m.vehicleType = PickVehicleType(rng, kMakes[mk].kind);
+            m.vehicleType = PickVehicleType(rng, seeds[mk].kind);
             do {
-                m.name = ModelName(rng, kMakes[mk].kind, m.vehicleType);
+                m.name = ModelName(rng, seeds[mk].kind, m.vehicleType);
             } while (!names.insert(c.makes[mk].name + "|" + m.name).second);
             // Most models are recent; spans average about nine years.
             const double u = rng.Unit();
@@ -627,7 +526,8 @@ std::string TransmissionCode(Rng& rng) {
     return Code(rng, patterns[rng.Below(std::size(patterns))]);
 }
 
-void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
+void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t, const DataFiles& data) {
+    const auto& names = data.vcdb.at("names");
     {
         TableBuilder make(t, "Make", {"MakeID:long", "MakeName:text(50)"});
         auto makes = c.makes;
@@ -644,7 +544,9 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
     {
         TableBuilder vt(t, "VehicleType",
                         {"VehicleTypeID:long", "VehicleTypeName:text(50)", "VehicleTypeGroupID:long"});
-        for (const auto& v : kVehicleTypes) vt.Row({Str(v.id), v.name, Str(v.group)});
+        for (const auto& v : data.vehicles.at("vehicleTypes"))
+            vt.Row({Str(v.at("id").get<std::int32_t>()), v.at("name").get<std::string>(),
+                    Str(v.at("group").get<std::int32_t>())});
     }
     {
         TableBuilder year(t, "Year", {"YearID:long"});
@@ -663,158 +565,16 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
     }
     {
         // Trim names: the usual ones, then combinations of trim and package.
-        static const char* const trims[] = {"Base",
-                                            "LX",
-                                            "EX",
-                                            "EX-L",
-                                            "DX",
-                                            "Si",
-                                            "Touring",
-                                            "Sport",
-                                            "LE",
-                                            "SE",
-                                            "XLE",
-                                            "XSE",
-                                            "CE",
-                                            "S",
-                                            "SL",
-                                            "SV",
-                                            "SR",
-                                            "SR5",
-                                            "XL",
-                                            "XLT",
-                                            "Lariat",
-                                            "King Ranch",
-                                            "Platinum",
-                                            "Limited",
-                                            "LS",
-                                            "LT",
-                                            "LTZ",
-                                            "LTZ",
-                                            "Z71",
-                                            "RST",
-                                            "High Country",
-                                            "SLE",
-                                            "SLT",
-                                            "Denali",
-                                            "AT4",
-                                            "GT",
-                                            "GTS",
-                                            "GLS",
-                                            "GL",
-                                            "GLE",
-                                            "SEL",
-                                            "Titanium",
-                                            "ST",
-                                            "RS",
-                                            "SS",
-                                            "Z28",
-                                            "R/T",
-                                            "SXT",
-                                            "SRT",
-                                            "Scat Pack",
-                                            "Hellcat",
-                                            "Laredo",
-                                            "Overland",
-                                            "Summit",
-                                            "Trailhawk",
-                                            "Sahara",
-                                            "Rubicon",
-                                            "Sport S",
-                                            "Willys",
-                                            "Premium",
-                                            "Luxury",
-                                            "Prestige",
-                                            "Premium Plus",
-                                            "Signature",
-                                            "Reserve",
-                                            "Select",
-                                            "Custom",
-                                            "Deluxe",
-                                            "Super Deluxe",
-                                            "Special",
-                                            "Brougham",
-                                            "Classic",
-                                            "Eco",
-                                            "Hybrid",
-                                            "Plug-In",
-                                            "Value Edition",
-                                            "Anniversary Edition",
-                                            "Launch Edition",
-                                            "Nismo",
-                                            "Pro-4X",
-                                            "TRD Pro",
-                                            "TRD Off-Road",
-                                            "TRD Sport",
-                                            "Type R",
-                                            "Type S",
-                                            "A-Sport",
-                                            "Technology",
-                                            "Advance",
-                                            "Elite",
-                                            "Black Edition",
-                                            "Night Edition",
-                                            "Nightshade",
-                                            "Blackout",
-                                            "Chrome",
-                                            "Work Truck",
-                                            "Tradesman",
-                                            "Big Horn",
-                                            "Lone Star",
-                                            "Longhorn",
-                                            "Rebel",
-                                            "Power Wagon",
-                                            "Raptor",
-                                            "Tremor",
-                                            "Harley-Davidson",
-                                            "Police Interceptor",
-                                            "Taxi",
-                                            "Fleet",
-                                            "Cargo",
-                                            "Passenger",
-                                            "Crew",
-                                            "Wagon",
-                                            "Convertible",
-                                            "Hatchback",
-                                            "Coupe",
-                                            "Sedan",
-                                            "Cabriolet",
-                                            "Roadster",
-                                            "Spyder",
-                                            "Turbo",
-                                            "Turbo S",
-                                            "Carrera",
-                                            "Targa",
-                                            "Competition",
-                                            "Performance",
-                                            "M Sport",
-                                            "AMG",
-                                            "S-Line",
-                                            "R-Line",
-                                            "Wolfsburg Edition",
-                                            "GLI",
-                                            "GTI",
-                                            "TDI",
-                                            "SportWagen",
-                                            "Alltrack",
-                                            "Outdoor",
-                                            "Wilderness",
-                                            "Onyx",
-                                            "XT",
-                                            "2.5i",
-                                            "3.6R",
-                                            "Sport Touring",
-                                            "Grand Touring",
-                                            "Ultimate"};
+        const std::vector<std::string> trims = Strings(data.vehicles.at("trims"));
         std::vector<std::string> names;
         std::set<std::string> seen;
-        for (const char* tr : trims)
+        for (const auto& tr : trims)
             if (seen.insert(tr).second) names.push_back(tr);
         c.commonSubModels = names.size();
         while (names.size() < kSubModelCount) {
-            std::string s = trims[rng.Below(std::size(trims))];
+            std::string s = trims[rng.Below(trims.size())];
             s += " ";
-            s += trims[rng.Below(std::size(trims))];
+            s += trims[rng.Below(trims.size())];
             if (rng.Chance(150)) {
                 s = Code(rng, "A ");
                 s += Str(rng.Between(10, 99) * 10);
@@ -832,182 +592,38 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
     {
         TableBuilder region(t, "Region",
                             {"RegionID:long", "ParentID:long", "RegionAbbr:text(3)", "RegionName:text(30)"});
-        static const char* const us[][2] = {
-            {"AL", "Alabama"},        {"AK", "Alaska"},         {"AZ", "Arizona"},
-            {"AR", "Arkansas"},       {"CA", "California"},     {"CO", "Colorado"},
-            {"CT", "Connecticut"},    {"DE", "Delaware"},       {"DC", "District of Columbia"},
-            {"FL", "Florida"},        {"GA", "Georgia"},        {"HI", "Hawaii"},
-            {"ID", "Idaho"},          {"IL", "Illinois"},       {"IN", "Indiana"},
-            {"IA", "Iowa"},           {"KS", "Kansas"},         {"KY", "Kentucky"},
-            {"LA", "Louisiana"},      {"ME", "Maine"},          {"MD", "Maryland"},
-            {"MA", "Massachusetts"},  {"MI", "Michigan"},       {"MN", "Minnesota"},
-            {"MS", "Mississippi"},    {"MO", "Missouri"},       {"MT", "Montana"},
-            {"NE", "Nebraska"},       {"NV", "Nevada"},         {"NH", "New Hampshire"},
-            {"NJ", "New Jersey"},     {"NM", "New Mexico"},     {"NY", "New York"},
-            {"NC", "North Carolina"}, {"ND", "North Dakota"},   {"OH", "Ohio"},
-            {"OK", "Oklahoma"},       {"OR", "Oregon"},         {"PA", "Pennsylvania"},
-            {"RI", "Rhode Island"},   {"SC", "South Carolina"}, {"SD", "South Dakota"},
-            {"TN", "Tennessee"},      {"TX", "Texas"},          {"UT", "Utah"},
-            {"VT", "Vermont"},        {"VA", "Virginia"},       {"WA", "Washington"},
-            {"WV", "West Virginia"},  {"WI", "Wisconsin"},      {"WY", "Wyoming"}};
-        static const char* const ca[][2] = {{"AB", "Alberta"},
-                                            {"BC", "British Columbia"},
-                                            {"MB", "Manitoba"},
-                                            {"NB", "New Brunswick"},
-                                            {"NL", "Newfoundland and Labrador"},
-                                            {"NS", "Nova Scotia"},
-                                            {"NT", "Northwest Territories"},
-                                            {"NU", "Nunavut"},
-                                            {"ON", "Ontario"},
-                                            {"PE", "Prince Edward Island"},
-                                            {"QC", "Quebec"},
-                                            {"SK", "Saskatchewan"},
-                                            {"YT", "Yukon"}};
         region.Row({"1", "", "US", "United States"});
         region.Row({"2", "", "CAN", "Canada"});
         region.Row({"3", "", "MEX", "Mexico"});
         std::int32_t id = 10;
-        for (const auto& s : us) region.Row({Str(id++), "1", s[0], s[1]});
+        for (const auto& s : data.vcdb.at("states"))
+            region.Row({Str(id++), "1", s.at(0).get<std::string>(), s.at(1).get<std::string>()});
         id = 70;
-        for (const auto& s : ca) region.Row({Str(id++), "2", s[0], s[1]});
+        for (const auto& s : data.vcdb.at("provinces"))
+            region.Row({Str(id++), "2", s.at(0).get<std::string>(), s.at(1).get<std::string>()});
     }
-    NameTable(t, "Aspiration", 50,
-              {"N/R", "Naturally Aspirated", "Turbocharged", "Supercharged", "Twin Turbo",
-               "Turbo/Supercharged", "Twin Supercharged", "Quad Turbo"});
-    NameTable(t, "BrakeABS", 30,
-              {"N/R", "2-Wheel ABS", "4-Wheel ABS", "Non-ABS", "Rear Wheel ABS", "Front Wheel ABS"});
-    NameTable(t, "BrakeSystem", 30, {"N/R", "Hydraulic", "Air", "Power", "Manual", "Hydro-Boost"});
-    NameTable(t, "BrakeType", 30, {"N/R", "Disc", "Drum", "Disc (Vented)", "Disc (Solid)", "Band"});
-    NameTable(t, "CylinderHeadType", 30, {"N/R", "SOHC", "DOHC", "OHV", "L-Head", "F-Head", "Rotary"});
-    NameTable(t, "DriveType", 30, {"N/R", "4WD", "AWD", "RWD", "FWD", "4X2", "4X4", "2WD", "6X4", "6X6"});
-    NameTable(t, "FuelType", 30,
-              {"N/R", "Gas", "Diesel", "Flex", "Electric", "Electric/Gas", "Electric/Diesel", "CNG", "LPG",
-               "Hydrogen", "Gas/CNG", "Gas/Propane", "Methanol", "Ethanol"});
-    NameTable(t, "IgnitionSystemType", 30,
-              {"N/R", "Distributor", "Distributorless", "Coil on Plug", "Coil Near Plug", "Magneto"});
-    NameTable(t, "SteeringSystem", 30, {"N/R", "Power", "Manual", "Electric Power", "Electro-Hydraulic"});
-    NameTable(t, "SteeringType", 30,
-              {"N/R", "Rack and Pinion", "Recirculating Ball", "Worm and Sector", "Worm and Roller",
-               "Cam and Lever"});
-    NameTable(t, "TransmissionControlType", 30,
-              {"N/R", "Electronic", "Non-Electronic", "Hydraulic", "Computer"});
-    NameTable(t, "TransmissionType", 30,
-              {"N/R", "Automatic", "Manual", "CVT", "Automated Manual", "Dual Clutch", "Semi-Automatic",
-               "Direct Drive", "Hydrostatic", "Manual w/ Overdrive"});
-    NameTable(t, "BedType", 50,
-              {"N/R", "Fleetside", "Stepside", "Flat", "Styleside", "Sportside", "Wideside", "Dump", "Stake",
-               "Utility"});
-    NameTable(t, "BodyType", 50,
-              {"N/R",
-               "Sedan",
-               "Coupe",
-               "Hatchback",
-               "Wagon",
-               "Convertible",
-               "Sport Utility",
-               "Standard Cab Pickup",
-               "Extended Cab Pickup",
-               "Crew Cab Pickup",
-               "Mini Passenger Van",
-               "Mini Cargo Van",
-               "Full Size Passenger Van",
-               "Full Size Cargo Van",
-               "Cab & Chassis",
-               "Cutaway Van",
-               "Step Van",
-               "Roadster",
-               "Targa",
-               "Fastback",
-               "Liftback",
-               "Hardtop",
-               "Limousine",
-               "Hearse",
-               "Ambulance",
-               "Motorhome",
-               "School Bus",
-               "Transit Bus",
-               "Tractor",
-               "Straight Truck",
-               "Dump Truck",
-               "Tow Truck",
-               "Flatbed",
-               "Box Truck",
-               "Tanker",
-               "Standard",
-               "Touring",
-               "Cruiser",
-               "Dual Sport",
-               "Off-Road",
-               "Sport Bike",
-               "Scooter",
-               "Utility",
-               "Trail",
-               "Mountain"});
-    NameTable(t, "SpringType", 50,
-              {"N/R", "Coil", "Leaf", "Air", "Torsion Bar", "Hydropneumatic", "Coil Over Shock",
-               "Transverse Leaf", "Multi-Leaf", "Mono-Leaf", "Rubber", "Walking Beam"});
-    NameTable(t, "FuelDeliveryType", 50,
-              {"N/R", "Carburetor", "Fuel Injection", "Mechanical Injection", "Electric"});
-    NameTable(t, "FuelDeliverySubType", 50,
-              {"N/R", "Multi-Port Fuel Injection", "Direct Injection", "Throttle Body Fuel Injection",
-               "Sequential Multi-Port Fuel Injection", "Port and Direct Injection", "Common Rail",
-               "Unit Injector", "Mechanical Fuel Injection", "1 Barrel Carburetor", "2 Barrel Carburetor",
-               "4 Barrel Carburetor", "Continuous Injection", "Central Port Injection"});
-    NameTable(t, "FuelSystemControlType", 50,
-              {"N/R", "Electronic", "Mechanical", "Electronic Feedback", "Non-Feedback", "Vacuum"});
-    {
-        std::vector<std::string> designs = {"N/R",
-                                            "MFI",
-                                            "SFI",
-                                            "GDI",
-                                            "TBI",
-                                            "CIS",
-                                            "CIS-E",
-                                            "DFI",
-                                            "EFI",
-                                            "PGM-FI",
-                                            "Bosch K-Jetronic",
-                                            "Bosch L-Jetronic",
-                                            "Bosch LH-Jetronic",
-                                            "Bosch Motronic",
-                                            "Bosch KE-Jetronic",
-                                            "Rochester",
-                                            "Holley",
-                                            "Carter",
-                                            "Weber",
-                                            "Solex",
-                                            "Zenith",
-                                            "Hitachi",
-                                            "Keihin",
-                                            "Mikuni",
-                                            "Nippondenso",
-                                            "Motorcraft",
-                                            "Autolite",
-                                            "Edelbrock",
-                                            "Stromberg",
-                                            "SU",
-                                            "Dellorto",
-                                            "Denso",
-                                            "Delphi",
-                                            "Siemens",
-                                            "Bosch",
-                                            "Cummins",
-                                            "Stanadyne",
-                                            "Lucas",
-                                            "Ambac",
-                                            "Detroit"};
-        NameTable(t, "FuelSystemDesign", 50, designs);
-    }
+    NameTable(t, "Aspiration", 50, Strings(names.at("Aspiration")));
+    NameTable(t, "BrakeABS", 30, Strings(names.at("BrakeABS")));
+    NameTable(t, "BrakeSystem", 30, Strings(names.at("BrakeSystem")));
+    NameTable(t, "BrakeType", 30, Strings(names.at("BrakeType")));
+    NameTable(t, "CylinderHeadType", 30, Strings(names.at("CylinderHeadType")));
+    NameTable(t, "DriveType", 30, Strings(names.at("DriveType")));
+    NameTable(t, "FuelType", 30, Strings(names.at("FuelType")));
+    NameTable(t, "IgnitionSystemType", 30, Strings(names.at("IgnitionSystemType")));
+    NameTable(t, "SteeringSystem", 30, Strings(names.at("SteeringSystem")));
+    NameTable(t, "SteeringType", 30, Strings(names.at("SteeringType")));
+    NameTable(t, "TransmissionControlType", 30, Strings(names.at("TransmissionControlType")));
+    NameTable(t, "TransmissionType", 30, Strings(names.at("TransmissionType")));
+    NameTable(t, "BedType", 50, Strings(names.at("BedType")));
+    NameTable(t, "BodyType", 50, Strings(names.at("BodyType")));
+    NameTable(t, "SpringType", 50, Strings(names.at("SpringType")));
+    NameTable(t, "FuelDeliveryType", 50, Strings(names.at("FuelDeliveryType")));
+    NameTable(t, "FuelDeliverySubType", 50, Strings(names.at("FuelDeliverySubType")));
+    NameTable(t, "FuelSystemControlType", 50, Strings(names.at("FuelSystemControlType")));
+    NameTable(t, "FuelSystemDesign", 50, Strings(names.at("FuelSystemDesign")));
     NameTable(t, "EngineDesignation", 30, UniqueCodes(rng, 3000, EngineDesignationCode));
     {
-        std::vector<std::string> versions = {"N/R",         "SULEV",
-                                             "PZEV",        "LEV",
-                                             "ULEV",        "TLEV",
-                                             "Federal",     "California",
-                                             "High Output", "Police Interceptor",
-                                             "Tier 2",      "Tier 3",
-                                             "Euro 6",      "Flex Fuel",
-                                             "Heavy Duty",  "Standard Output"};
+        std::vector<std::string> versions = Strings(names.at("EngineVersion"));
         while (versions.size() < 150)
             versions.push_back(std::string("Rev ") + Letter(rng) + Str(versions.size()));
         NameTable(t, "EngineVersion", 20, versions, "EngineVersion");
@@ -1018,57 +634,12 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
         NameTable(t, "EngineVIN", 5, vins);
     }
     {
-        std::vector<std::string> mfrs = {"N/R",
-                                         "Aisin",
-                                         "ZF",
-                                         "Borg Warner",
-                                         "Getrag",
-                                         "Jatco",
-                                         "Allison",
-                                         "Cummins",
-                                         "Detroit Diesel",
-                                         "Caterpillar",
-                                         "Navistar",
-                                         "Tremec",
-                                         "New Venture Gear",
-                                         "New Process",
-                                         "Eaton",
-                                         "Hino",
-                                         "Isuzu",
-                                         "Mitsubishi",
-                                         "Yanmar",
-                                         "Kubota",
-                                         "Perkins",
-                                         "Deutz",
-                                         "Mercedes-Benz",
-                                         "Ford",
-                                         "GM",
-                                         "Chrysler",
-                                         "Toyota",
-                                         "Honda",
-                                         "Nissan",
-                                         "Hyundai",
-                                         "Subaru",
-                                         "Mazda",
-                                         "Volkswagen",
-                                         "BMW",
-                                         "Volvo",
-                                         "Mack",
-                                         "Paccar",
-                                         "Hydra-Matic",
-                                         "Magna",
-                                         "Dana",
-                                         "Spicer",
-                                         "Fuller",
-                                         "Meritor",
-                                         "Rockwell",
-                                         "Powerglide"};
+        std::vector<std::string> mfrs = Strings(names.at("Mfr"));
         std::set<std::string> seen(mfrs.begin(), mfrs.end());
-        static const char* const tails[] = {" Powertrain", " Drivetrain", " Motor Works", " Transmission",
-                                            " Engine Co.", " Diesel",     " Gear",        " Drive Systems"};
+        const std::vector<std::string> tails = Strings(data.vcdb.at("mfrNameEndings"));
         while (mfrs.size() < 350) {
             std::string s = Word(rng, 2);
-            s += tails[rng.Below(std::size(tails))];
+            s += tails[rng.Below(tails.size())];
             if (seen.insert(s).second) mfrs.push_back(std::move(s));
         }
         NameTable(t, "Mfr", 30, mfrs);
@@ -1083,7 +654,7 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
         std::int32_t id = 2;
         for (int v : tenths) bed.Row({Str(id++), Format("%.1f", v / 10.0), Format("%.1f", v * 2.54)});
     }
-    NameTable(t, "BodyNumDoors", 3, {"N/R", "2", "3", "4", "5", "6"}, "BodyNumDoors");
+    NameTable(t, "BodyNumDoors", 3, Strings(names.at("BodyNumDoors")), "BodyNumDoors");
     {
         TableBuilder ec(t, "ElecControlled", {"ElecControlledID:long", "ElecControlled:text(3)"});
         ec.Row({"1", "N  "});
@@ -1098,8 +669,7 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
             po.Row({Str(id), Str(hp), Str(std::lround(hp * 0.7457))});
     }
     {
-        std::vector<std::string> speeds = {"N/R", "1", "2",  "3",  "4",  "5",  "6",  "7",
-                                           "8",   "9", "10", "12", "13", "15", "16", "18"};
+        const std::vector<std::string> speeds = Strings(names.at("TransmissionNumSpeeds"));
         NameTable(t, "TransmissionNumSpeeds", 3, speeds, "TransmissionNumSpeeds");
         // Combinations of type, speeds and control that exist.
         TableBuilder tb(t, "TransmissionBase",
@@ -1113,10 +683,7 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
         for (auto [type, sp, ctl] : combos) tb.Row({Str(id++), Str(type), Str(sp), Str(ctl)});
     }
     NameTable(t, "TransmissionMfrCode", 30, UniqueCodes(rng, 1500, TransmissionCode), "TransmissionMfrCode");
-    NameTable(t, "Valves", 3,
-              {"N/R", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20", "24", "28", "30", "32", "36",
-               "40", "48", "64"},
-              "ValvesPerEngine");
+    NameTable(t, "Valves", 3, Strings(names.at("Valves")), "ValvesPerEngine");
     {
         TableBuilder wb(t, "WheelBase",
                         {"WheelBaseID:long", "WheelBase:text(10)", "WheelBaseMetric:text(10)"});
@@ -1134,472 +701,34 @@ void BuildAttributeTables(Catalog& c, Rng& rng, std::vector<Table>& t) {
 
 // ---------------------------------------------------------------- PCdb
 
-struct PositionSeed {
-    std::int32_t id;
-    const char* name;
-};
-const PositionSeed kPositions[] = {
-    {1, "N/A"},
-    {2, "Left"},
-    {3, "Right"},
-    {5, "Center"},
-    {6, "Upper"},
-    {7, "Lower"},
-    {12, "Front Left"},
-    {13, "Front Right"},
-    {15, "Rear Left"},
-    {16, "Rear Right"},
-    {22, "Front"},
-    {30, "Rear"},
-    {40, "Front Upper"},
-    {41, "Front Lower"},
-    {50, "Rear Upper"},
-    {51, "Rear Lower"},
-    {60, "Front Inner"},
-    {61, "Front Outer"},
-    {73, "Inner"},
-    {74, "Outer"},
-    {80, "Upstream"},
-    {81, "Downstream"},
-    {104, "Driver Side"},
-    {105, "Passenger Side"},
-    {140, "Front Lower Left"},
-    {141, "Front Lower Right"},
-    {142, "Front Upper Left"},
-    {143, "Front Upper Right"},
-};
-
-using PL = ProductLine;
-std::vector<ProductLine> MakeProductLines() {
-    return {
-        {1896,
-         "Disc Brake Pad Set",
-         "HCP",
-         {22, 30},
-         {"Ceramic Brake Pads", "Semi-Metallic Brake Pads", "Premium Ceramic Brake Pads", "Fleet Brake Pads"},
-         {"Ceramic", "Semi-Metallic", "Includes Hardware", "Low Dust", "Quiet Operation",
-          "Includes Wear Sensor", "Severe Duty"},
-         14,
-         PL::Brake,
-         false,
-         1},
-        {1684,
-         "Disc Brake Rotor",
-         "HR",
-         {22, 30},
-         {"Brake Rotor", "Coated Brake Rotor", "Drilled and Slotted Rotor"},
-         {"Vented", "Solid", "Coated", "Drilled and Slotted", "2-Piece Design"},
-         10,
-         PL::Brake,
-         false,
-         2},
-        {1744,
-         "Drum Brake Shoe",
-         "HBS",
-         {30},
-         {"Brake Shoe Set", "Bonded Brake Shoes"},
-         {"Bonded", "Riveted", "Includes Springs"},
-         3,
-         PL::Brake,
-         false,
-         1},
-        {1740,
-         "Brake Drum",
-         "HBD",
-         {30},
-         {"Brake Drum"},
-         {"Finned", "Includes Bearings"},
-         2,
-         PL::Brake,
-         false,
-         2},
-        {1704,
-         "Disc Brake Caliper",
-         "HBC",
-         {12, 13, 15, 16},
-         {"Remanufactured Brake Caliper", "New Brake Caliper"},
-         {"Remanufactured", "Includes Bracket", "Loaded With Pads", "Core Charge Applies"},
-         4,
-         PL::Brake,
-         false,
-         1},
-        {1720,
-         "Brake Hydraulic Hose",
-         "HBH",
-         {12, 13, 15, 16},
-         {"Brake Hose"},
-         {"Includes Banjo Bolt", "Includes Washers"},
-         2,
-         PL::Brake,
-         false,
-         1},
-        {1868,
-         "Disc Brake Pad Wear Sensor",
-         "HWS",
-         {22, 30},
-         {"Brake Wear Sensor"},
-         {"Sold Individually"},
-         1,
-         PL::Brake,
-         false,
-         1},
-        {1760,
-         "Brake Master Cylinder",
-         "HMC",
-         {},
-         {"Brake Master Cylinder"},
-         {"Includes Reservoir", "Bench Bleed Required"},
-         1,
-         PL::Brake,
-         false,
-         1},
-        {1828,
-         "ABS Wheel Speed Sensor",
-         "HAS",
-         {12, 13, 15, 16},
-         {"Wheel Speed Sensor"},
-         {"Includes Harness"},
-         2,
-         PL::Brake,
-         false,
-         1},
-        {5340,
-         "Engine Oil Filter",
-         "HOF",
-         {1},
-         {"Oil Filter", "Extended Life Oil Filter", "Synthetic Oil Filter"},
-         {"Spin-On", "Cartridge Style", "Includes Gasket", "Extended Life", "Synthetic Media"},
-         10,
-         PL::Engine,
-         false,
-         1},
-        {6192,
-         "Air Filter",
-         "HAF",
-         {},
-         {"Engine Air Filter"},
-         {"Panel", "Round", "High Flow", "Extended Life"},
-         6,
-         PL::Engine,
-         false,
-         1},
-        {6212,
-         "Cabin Air Filter",
-         "HCF",
-         {},
-         {"Cabin Air Filter", "Activated Carbon Cabin Filter"},
-         {"Particulate", "Activated Carbon", "Antimicrobial"},
-         5,
-         PL::Body,
-         false,
-         1},
-        {5740,
-         "Fuel Filter",
-         "HFF",
-         {},
-         {"Fuel Filter"},
-         {"In-Line", "In-Tank", "Includes Clips"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {6832,
-         "Spark Plug",
-         "HSP",
-         {},
-         {"Iridium Spark Plug", "Platinum Spark Plug", "Copper Spark Plug", "Double Platinum Spark Plug"},
-         {"Pre-gapped", "Iridium", "Platinum", "Double Platinum", "Copper Core"},
-         8,
-         PL::Engine,
-         true,
-         0},
-        {7424,
-         "Ignition Coil",
-         "HIC",
-         {},
-         {"Ignition Coil"},
-         {"Coil on Plug", "Includes Boot"},
-         3,
-         PL::Engine,
-         true,
-         0},
-        {1144,
-         "Engine Water Pump",
-         "HWP",
-         {},
-         {"Water Pump"},
-         {"Includes Gasket", "Mechanical", "Electric"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {1124,
-         "Engine Coolant Thermostat",
-         "HTS",
-         {},
-         {"Thermostat"},
-         {"Includes Gasket", "Includes Housing", "Fail-Safe"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {6492,
-         "Serpentine Belt",
-         "HSB",
-         {},
-         {"Serpentine Belt", "EPDM Serpentine Belt"},
-         {"EPDM", "Includes Tensioner"},
-         3,
-         PL::Engine,
-         false,
-         1},
-        {1212,
-         "Radiator",
-         "HRD",
-         {},
-         {"Radiator"},
-         {"Aluminum Core", "Plastic Tank", "With Transmission Cooler"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {1424,
-         "Alternator",
-         "HAL",
-         {},
-         {"Remanufactured Alternator", "New Alternator"},
-         {"Remanufactured", "New", "Core Charge Applies"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {8324,
-         "Starter Motor",
-         "HSM",
-         {},
-         {"Remanufactured Starter", "New Starter"},
-         {"Remanufactured", "New", "Gear Reduction"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {5772,
-         "Oxygen Sensor",
-         "HOS",
-         {80, 81},
-         {"Oxygen Sensor", "Air Fuel Ratio Sensor"},
-         {"Heated", "Bank 1", "Bank 2"},
-         3,
-         PL::Engine,
-         false,
-         1},
-        {5736,
-         "Mass Air Flow Sensor",
-         "HMA",
-         {},
-         {"Mass Air Flow Sensor"},
-         {"Includes Housing"},
-         1,
-         PL::Engine,
-         false,
-         1},
-        {5544, "PCV Valve", "HPV", {}, {"PCV Valve"}, {"Includes Grommet"}, 1, PL::Engine, false, 1},
-        {10272,
-         "Engine Timing Belt Kit",
-         "HTK",
-         {},
-         {"Timing Belt Kit"},
-         {"Includes Water Pump", "Includes Tensioner"},
-         1,
-         PL::Engine,
-         false,
-         1},
-        {5820,
-         "Electric Fuel Pump",
-         "HFP",
-         {},
-         {"Fuel Pump Module"},
-         {"Includes Sending Unit", "Includes Strainer"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {5432,
-         "Engine Mount",
-         "HEM",
-         {22, 30, 2, 3},
-         {"Engine Mount"},
-         {"Hydraulic", "Rubber"},
-         2,
-         PL::Engine,
-         false,
-         1},
-        {6116,
-         "Vehicle Battery",
-         "HBT",
-         {},
-         {"AGM Battery", "Flooded Battery"},
-         {"Group Size 24F", "Group Size 35"},
-         1,
-         PL::Engine,
-         false,
-         1},
-        {7600,
-         "Suspension Strut Assembly",
-         "HST",
-         {12, 13, 15, 16, 22, 30},
-         {"Complete Strut Assembly"},
-         {"Loaded Strut", "Includes Mount", "Includes Spring"},
-         4,
-         PL::Suspension,
-         false,
-         1},
-        {7576,
-         "Shock Absorber",
-         "HSA",
-         {22, 30},
-         {"Gas Shock Absorber"},
-         {"Gas Charged", "Heavy Duty", "Monotube", "Twin Tube"},
-         4,
-         PL::Suspension,
-         false,
-         2},
-        {6448,
-         "Wheel Bearing and Hub Assembly",
-         "HHB",
-         {22, 30, 12, 13, 15, 16},
-         {"Hub Assembly"},
-         {"Includes ABS Sensor", "Non-ABS"},
-         4,
-         PL::Suspension,
-         false,
-         1},
-        {7192,
-         "Suspension Control Arm",
-         "HCA",
-         {140, 141, 142, 143},
-         {"Control Arm"},
-         {"Includes Ball Joint", "Includes Bushings"},
-         3,
-         PL::Suspension,
-         false,
-         1},
-        {7232,
-         "Suspension Ball Joint",
-         "HBJ",
-         {40, 41},
-         {"Ball Joint"},
-         {"Greaseable", "Sealed"},
-         2,
-         PL::Suspension,
-         false,
-         1},
-        {8412,
-         "Steering Tie Rod End",
-         "HTR",
-         {60, 61},
-         {"Tie Rod End"},
-         {"Greaseable", "Includes Nut"},
-         2,
-         PL::Suspension,
-         false,
-         1},
-        {7240,
-         "Suspension Stabilizer Bar Link",
-         "HSL",
-         {12, 13, 15, 16},
-         {"Sway Bar Link"},
-         {"Includes Hardware"},
-         2,
-         PL::Suspension,
-         false,
-         1},
-        {7440,
-         "CV Axle Assembly",
-         "HCV",
-         {12, 13, 15, 16},
-         {"CV Axle"},
-         {"New", "Remanufactured"},
-         2,
-         PL::Suspension,
-         false,
-         1},
-        {7184,
-         "Coil Spring",
-         "HCS",
-         {22, 30},
-         {"Coil Spring Set"},
-         {"Variable Rate", "Constant Rate"},
-         1,
-         PL::Suspension,
-         false,
-         2},
-        {6648,
-         "Automatic Transmission Filter Kit",
-         "HTF",
-         {},
-         {"Transmission Filter Kit"},
-         {"Includes Pan Gasket", "Deep Pan"},
-         2,
-         PL::Transmission,
-         false,
-         1},
-        {6216,
-         "Clutch Kit",
-         "HCK",
-         {},
-         {"Clutch Kit"},
-         {"Includes Flywheel", "Includes Slave Cylinder"},
-         1,
-         PL::Transmission,
-         false,
-         1},
-        {6700,
-         "Automatic Transmission Mount",
-         "HTM",
-         {},
-         {"Transmission Mount"},
-         {"Rubber", "Hydraulic"},
-         1,
-         PL::Transmission,
-         false,
-         1},
-        {8852,
-         "Windshield Wiper Blade",
-         "HWB",
-         {104, 105, 30},
-         {"Beam Wiper Blade", "Conventional Wiper Blade", "Hybrid Wiper Blade"},
-         {"Beam Style", "Includes Adapter", "Winter Blade"},
-         4,
-         PL::Body,
-         false,
-         1},
-        {9420,
-         "Headlight Bulb",
-         "HHL",
-         {2, 3},
-         {"Headlight Bulb"},
-         {"Halogen", "LED", "High Beam", "Low Beam"},
-         2,
-         PL::Body,
-         false,
-         1},
-        {10048,
-         "Door Mirror",
-         "HDM",
-         {104, 105},
-         {"Door Mirror"},
-         {"Power", "Heated", "Manual", "Paint to Match"},
-         1,
-         PL::Body,
-         false,
-         1},
-    };
+ProductLine::Kind ProductLineKindNamed(const std::string& name) {
+    static const std::pair<const char*, ProductLine::Kind> kinds[] = {
+        {"brake", ProductLine::Brake},
+        {"engine", ProductLine::Engine},
+        {"suspension", ProductLine::Suspension},
+        {"transmission", ProductLine::Transmission},
+        {"body", ProductLine::Body}};
+    for (const auto& [n, kind] : kinds)
+        if (name == n) return kind;
+    throw std::runtime_error("pcdb.json: unknown product line kind \"" + name + "\"");
 }
 
-void BuildPcdb(Catalog& c, Rng& rng) {
+std::vector<ProductLine> ProductLines(const DataFiles& data) {
+    std::vector<ProductLine> lines;
+    for (const auto& p : data.pcdb.at("productLines")) {
+        lines.push_back({p.at("partType").get<std::int32_t>(), p.at("name").get<std::string>(),
+                         p.at("prefix").get<std::string>(),
+                         p.at("positions").get<std::vector<std::int32_t>>(), Strings(p.at("labels")),
+                         Strings(p.at("notes")), p.at("weight").get<int>(),
+                         ProductLineKindNamed(p.at("kind").get<std::string>()),
+                         p.at("qtyPerCylinder").get<bool>(), p.at("qty").get<int>()});
+    }
+    return lines;
+}
+
+void BuildPcdb(Catalog& c, Rng& rng, const DataFiles& data) {
     auto& t = c.pcdb;
-    c.productLines = MakeProductLines();
+    c.productLines = ProductLines(data);
 
     // Part types: the commonly catalogued ones, a few more well-known names, then a long tail of
     // system/component combinations, as the published classification has.
@@ -1611,95 +740,15 @@ void BuildPcdb(Catalog& c, Rng& rng) {
             throw std::logic_error("duplicate product line " + pl.name);
         parts.emplace_back(pl.partType, pl.name);
     }
-    static const char* const systems[] = {"Engine",
-                                          "Transmission",
-                                          "Brake",
-                                          "Suspension",
-                                          "Steering",
-                                          "Fuel",
-                                          "Exhaust",
-                                          "HVAC",
-                                          "Cooling",
-                                          "Electrical",
-                                          "Ignition",
-                                          "Body",
-                                          "Interior",
-                                          "Lighting",
-                                          "Wheel",
-                                          "Drive Shaft",
-                                          "Axle",
-                                          "Differential",
-                                          "Transfer Case",
-                                          "Clutch",
-                                          "Power Steering",
-                                          "Emission",
-                                          "Turbocharger",
-                                          "Supercharger",
-                                          "Intake",
-                                          "Oil",
-                                          "Seat",
-                                          "Door",
-                                          "Window",
-                                          "Mirror",
-                                          "Hood",
-                                          "Trunk",
-                                          "Bumper",
-                                          "Fender",
-                                          "Roof",
-                                          "Windshield",
-                                          "Wiper",
-                                          "Horn",
-                                          "Cruise Control",
-                                          "Air Bag",
-                                          "Seat Belt",
-                                          "Parking Brake",
-                                          "ABS",
-                                          "Traction Control",
-                                          "Tire Pressure Monitoring System",
-                                          "Battery",
-                                          "Alternator",
-                                          "Starter",
-                                          "Radiator",
-                                          "Heater",
-                                          "A/C",
-                                          "Evaporator",
-                                          "Condenser",
-                                          "Compressor",
-                                          "Blower",
-                                          "Dash",
-                                          "Console",
-                                          "Instrument Panel",
-                                          "Tailgate",
-                                          "Sunroof"};
-    static const char* const components[] = {
-        "Bracket", "Gasket",    "Seal",   "Sensor",    "Switch", "Valve",    "Hose",    "Line",
-        "Cover",   "Cap",       "Bolt",   "Nut",       "Clip",   "Clamp",    "Bushing", "Mount",
-        "Bearing", "Relay",     "Module", "Actuator",  "Motor",  "Pump",     "Filter",  "Housing",
-        "Harness", "Connector", "Cable",  "Spring",    "Shim",   "Retainer", "Plate",   "Shield",
-        "Pulley",  "Tensioner", "Idler",  "Solenoid",  "Fuse",   "Resistor", "Knob",    "Handle",
-        "Latch",   "Lock",      "Hinge",  "Panel",     "Trim",   "Molding",  "Grommet", "Washer",
-        "Pin",     "Pipe",      "Tube",   "Reservoir", "Tank",   "Screen",   "Damper",  "Insulator",
-        "Boot",    "Adapter",   "Spacer", "Fitting",   "Plug",   "Strap",    "Guide",   "Rod",
-        "Arm",     "Link",      "Lever",  "Gear",      "Shaft",  "Coupler",  "Flange"};
-    static const char* const tails[] = {"",
-                                        "",
-                                        "",
-                                        "",
-                                        " Kit",
-                                        " Set",
-                                        " Assembly",
-                                        " Repair Kit",
-                                        " Seal Kit",
-                                        " Mounting Kit",
-                                        " Hardware Kit",
-                                        " Bracket",
-                                        " Connector"};
+    const std::vector<std::string> systems = Strings(data.pcdb.at("partTypeSystems"));
+    const std::vector<std::string> components = Strings(data.pcdb.at("partTypeComponents"));
+    const std::vector<std::string> tails = Strings(data.pcdb.at("partTypeEndings"));
     IdSequence partIds(rng, 1000, 450, 3);
     while (parts.size() < kPartTypeCount) {
-        std::string n = systems[rng.Below(std::size(systems))];
+        std::string n = systems[rng.Below(systems.size())];
         n += " ";
-        n += components[rng.Below(std::size(components))];
-        n += tails[rng.Below(std::size(tails))];
+        n += components[rng.Below(components.size())];
+        n += tails[rng.Below(tails.size())];
         if (!names.insert(n).second) continue;
         const std::int32_t id = partIds.Next(&used);
         used.insert(id);
@@ -1718,10 +767,12 @@ void BuildPcdb(Catalog& c, Rng& rng) {
     std::vector<std::pair<std::int32_t, std::string>> positions;
     std::unordered_set<std::int32_t> usedPos;
     std::set<std::string> posNames;
-    for (const auto& p : kPositions) {
-        positions.emplace_back(p.id, p.name);
-        usedPos.insert(p.id);
-        posNames.insert(p.name);
+    for (const auto& p : data.pcdb.at("positions")) {
+        const auto id = p.at("id").get<std::int32_t>();
+        const auto name = p.at("name").get<std::string>();
+        positions.emplace_back(id, name);
+        usedPos.insert(id);
+        posNames.insert(name);
     }
     std::vector<std::string> combos;
     for (const char* a : {"Front", "Rear", "Center", "Intermediate", "Forward", "Rearward"})
@@ -1832,18 +883,19 @@ std::int32_t Catalog::SubModelFor(std::uint32_t model, std::uint32_t k) const {
 }
 
 Catalog BuildCatalog() {
+    const DataFiles data;
     Catalog c;
     c.versionDate = "2024-09-27";
     Rng rng(kCatalogSeed);
-    BuildVehicles(c, rng);
+    BuildVehicles(c, rng, data);
     BuildEngines(c, rng, c.vcdb);
     for (auto& m : c.models) {
         const auto [lo, hi] = EngineRange(m.vehicleType);
         const double q = lo + (hi - lo) * rng.Unit();
         m.engineCenter = static_cast<std::uint32_t>(q * static_cast<double>(c.engines.size() - 1));
     }
-    BuildAttributeTables(c, rng, c.vcdb);
-    BuildPcdb(c, rng);
+    BuildAttributeTables(c, rng, c.vcdb, data);
+    BuildPcdb(c, rng, data);
     return c;
 }
 

@@ -83,7 +83,8 @@ struct Catalog {
     std::int32_t SubModelFor(std::uint32_t model, std::uint32_t k) const;
 };
 
-// Builds the whole catalogue (deterministic; about a tenth of a second).
+// Builds the whole catalogue from the lists in bench/synth/data (deterministic; about a tenth of a
+// second). Throws when a data file cannot be read or parsed (naming the file) or lacks a list.
 Catalog BuildCatalog();
 
 }  // namespace orrindale::synth
