@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/refdb/lookup_value.h"
 #include "core/settings/app_settings_class.h"
 #include "core/view/sort_definition.h"

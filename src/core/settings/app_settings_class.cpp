@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "core/util/system_util.h"
 
 namespace orrindale {

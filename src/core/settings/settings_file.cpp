@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "core/settings/atomic_file.h"
 #include "core/util/input_file.h"
 
@@ -43,7 +45,7 @@ std::string SettingsFile::OldSettingsFolder(const std::string& baseFolder) {
 }
 
 SettingsFile::SettingsFile(const std::string& baseFolder, const std::string& fileName)
-    : json_(nlohmann::json::object()),
+    : json_(std::make_unique<nlohmann::json>(nlohmann::json::object())),
       folder_(SettingsFolder(baseFolder)),
       filePath_((fs::path(folder_) / fileName).string()) {
     std::error_code ec;
@@ -51,6 +53,10 @@ SettingsFile::SettingsFile(const std::string& baseFolder, const std::string& fil
     // Settings of an older version stay where they are; they are read until the first save.
     if (!Load(filePath_, true)) Load((fs::path(OldSettingsFolder(baseFolder)) / fileName).string(), false);
 }
+
+SettingsFile::~SettingsFile() = default;
+SettingsFile::SettingsFile(SettingsFile&&) noexcept = default;
+SettingsFile& SettingsFile::operator=(SettingsFile&&) noexcept = default;
 
 bool SettingsFile::Load(const std::string& path, bool keepBrokenCopy) {
     std::string bytes;
@@ -74,7 +80,7 @@ bool SettingsFile::Load(const std::string& path, bool keepBrokenCopy) {
         try {
             nlohmann::json parsed = nlohmann::json::parse(bytes);
             if (parsed.is_object()) {
-                json_ = std::move(parsed);
+                *json_ = std::move(parsed);
                 return true;
             }
             std::string kind = parsed.is_null()    ? std::string("null")
@@ -105,7 +111,7 @@ void SettingsFile::Save() {
 
     std::string text;
     try {
-        text = json_.dump(2) + "\n";
+        text = json_->dump(2) + "\n";
     } catch (const nlohmann::json::exception& e) {
         throw SettingsError(prefix + ParseErrorText(e));
     }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace orrindale {
 
@@ -38,10 +39,13 @@ class SettingsFile {
     // so; the file itself is left as it is and is copied to BrokenCopyPath() before the first Save replaces
     // it. Nothing is written here.
     SettingsFile(const std::string& baseFolder, const std::string& fileName);
+    ~SettingsFile();
+    SettingsFile(SettingsFile&&) noexcept;
+    SettingsFile& operator=(SettingsFile&&) noexcept;
 
     // The whole document; always an object after construction.
-    nlohmann::json& Json() { return json_; }
-    const nlohmann::json& Json() const { return json_; }
+    nlohmann::json& Json() { return *json_; }
+    const nlohmann::json& Json() const { return *json_; }
 
     // Settings folder, "/", file name.
     const std::string& FilePath() const { return filePath_; }
@@ -69,7 +73,9 @@ class SettingsFile {
     // False when there is no file at path (or no folder to hold one).
     bool Load(const std::string& path, bool keepBrokenCopy);
 
-    nlohmann::json json_;
+    // Held through a pointer so that the settings headers need only the JSON library's
+    // declarations: most files that include them never touch the document.
+    std::unique_ptr<nlohmann::json> json_;
     std::string folder_;
     std::string filePath_;
     bool modified_ = false;

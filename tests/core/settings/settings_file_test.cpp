@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/settings/app_settings_class.h"
 #include "core/settings/settings_folder_test.h"
