@@ -86,7 +86,9 @@ TEST(StringPool, InterningTwiceSharesOneTextAndCountsTwoRefs) {
 }
 
 TEST(StringPool, InternedTextsNeverMove) {
-    StringPool pool(101);
+    // Key storage does not depend on the buckets; enough of them keeps the 200,000 lookups short
+    // (collision chains have tests of their own).
+    StringPool pool(200003);
     std::uint32_t first = pool.Intern("first");
     const char* where = pool.Text(first).data();
     for (int i = 0; i < 200000; ++i) pool.Intern("text " + std::to_string(i));
