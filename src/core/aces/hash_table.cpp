@@ -75,8 +75,12 @@ std::uint32_t HashTable::AddOrSet(std::string_view key, std::int32_t value) {
 }
 
 void HashTable::Clear() {
+    Dispose({});
+}
+
+void HashTable::Dispose(const VisitEvent& dispose) {
     if (count_ != 0) {
-        if (OnVisit) {
+        if (dispose) {
             // Each chain is disposed from its tail back to its head.
             std::vector<std::uint32_t> chain;
             for (std::uint32_t b = 0; b < bucketCount_; ++b) {
@@ -84,7 +88,7 @@ void HashTable::Clear() {
                 for (std::uint32_t i = buckets_[b]; i != 0; i = nodes_[i].next) chain.push_back(i);
                 for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
                     Node& n = nodes_[*it];
-                    OnVisit(0, std::string_view(n.key, n.length), false, n.value);
+                    dispose(0, std::string_view(n.key, n.length), false, n.value);
                     --count_;
                 }
             }
@@ -99,12 +103,12 @@ void HashTable::Clear() {
     keyRoom_ = 0;
 }
 
-void HashTable::ForEach() {
-    if (!OnVisit) return;
+void HashTable::ForEach(const VisitEvent& visit) {
+    if (!visit) return;
     for (std::uint32_t b = 0; b < bucketCount_; ++b) {
         for (std::uint32_t i = buckets_[b]; i != 0; i = nodes_[i].next) {
             Node& n = nodes_[i];
-            OnVisit(b, std::string_view(n.key, n.length), true, n.value);
+            visit(b, std::string_view(n.key, n.length), true, n.value);
         }
     }
 }

@@ -46,7 +46,11 @@ public:
     }
 
     virtual void Clear();
-    void ForEach();
+    // Empties the table like Clear, calling dispose for each key as it goes (bucket 0, visiting
+    // false), each chain from its tail back to its head.
+    void Dispose(const VisitEvent& dispose);
+    // Calls visit for each key (visiting true), bucket by bucket, each chain from its head.
+    void ForEach(const VisitEvent& visit);
 
     // Documented accounting: 4 bytes per bucket and 16 per node. Throws std::overflow_error when the
     // figure leaves the signed 32-bit range.
@@ -54,8 +58,6 @@ public:
 
     std::uint32_t Count() const { return count_; }
     std::uint32_t BucketCount() const { return bucketCount_; }
-
-    VisitEvent OnVisit;
 
 protected:
     // Index of the key's node, 0 when absent; bucket receives the key's bucket.

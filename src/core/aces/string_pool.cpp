@@ -12,19 +12,12 @@ void StringPool::AssignTo(std::vector<std::string>& lines) {
     lastBucket_ = -1;
     collisions_ = 0;
     stringBytes_ = 0;
-    OnVisit = [&](std::uint32_t bucket, std::string_view key, bool, std::int32_t&) {
+    ForEach([&](std::uint32_t bucket, std::string_view key, bool, std::int32_t&) {
         if (bucket == lastBucket_) ++collisions_;
         lines.push_back(std::to_string(bucket) + ": " + std::string(key));
         lastBucket_ = bucket;
         stringBytes_ += static_cast<std::int64_t>(key.size());
-    };
-    try {
-        ForEach();
-    } catch (...) {
-        OnVisit = nullptr;
-        throw;
-    }
-    OnVisit = nullptr;
+    });
     lines.emplace_back();
     lines.push_back("Count: " + std::to_string(Count()) + "; Refs: " + std::to_string(refs_) +
                     "; Collisions: " + std::to_string(collisions_));

@@ -39,11 +39,11 @@ TEST(HashTable, ForEachVisitsBucketsInOrderAndClearDisposesChainsTailFirst) {
     table.AddOrSet("third", 3);
 
     std::vector<std::tuple<std::uint32_t, std::string, bool>> seen;
-    table.OnVisit = [&](std::uint32_t bucket, std::string_view key, bool visiting, std::int32_t& value) {
+    auto visit = [&](std::uint32_t bucket, std::string_view key, bool visiting, std::int32_t& value) {
         seen.emplace_back(bucket, std::string(key), visiting);
         if (visiting) value *= 10;
     };
-    table.ForEach();
+    table.ForEach(visit);
     // New keys go to the head of their chain.
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(std::get<1>(seen[0]), "third");
@@ -53,7 +53,7 @@ TEST(HashTable, ForEachVisitsBucketsInOrderAndClearDisposesChainsTailFirst) {
     EXPECT_EQ(value, 10) << "a visitor may change the value";
 
     seen.clear();
-    table.Clear();
+    table.Dispose(visit);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(std::get<1>(seen[0]), "first");
     EXPECT_EQ(std::get<1>(seen[2]), "third");
@@ -134,7 +134,9 @@ TEST(StringPool, ListingCountsCollisionsAndAppendsAfterExistingLines) {
     lines.clear();
     pool.AssignTo(lines);
     EXPECT_EQ(lines[4], "Count: 3; Refs: 4; Collisions: 2");
-    EXPECT_FALSE(pool.OnVisit) << "the listing's visitor is unassigned again";
+    const std::size_t listed = lines.size();
+    pool.Clear();
+    EXPECT_EQ(lines.size(), listed) << "the listing's visitor is not called after the listing";
 }
 
 TEST(StringPool, ListingLineNamesTheBucket) {
