@@ -47,9 +47,9 @@ void ReadEveryCell(DataProvider& provider, DataModMain& dataModule) {
             for (int col = 1; col <= controller.ColumnCount(); ++col) controller.GetCellText(row, col);
         if (mode == ViewConfig::kReport) controller.GetNotes();
         if (mode == ViewConfig::kStandard && controller.ColumnCount() >= 2) {
-            provider.SortCols = {SortColumn{1, false}, SortColumn{2, true}};
+            provider.SetSortColumns({SortColumn{1, false}, SortColumn{2, true}});
             provider.Sort();
-            provider.SortCols.clear();
+            provider.SetSortColumns({});
             provider.Sort();
             controller.GetDistinctValues(1);
         }

@@ -194,13 +194,13 @@ Result Export(GridSource& grid, OutputFormat format, const std::string& file, st
             auto start = std::chrono::steady_clock::now();
             std::string phase = "rows";
             if (format == OutputFormat::Workbook) {
-                exporter.OnProgress = [&](const std::string& text, int position, int) {
+                exporter.SetProgressFunction([&](const std::string& text, int position, int) {
                     if (text == "Saving..." || text == "Finishing..." || position == 0) {
                         std::printf("    %-34s %6.2f s\n", phase.c_str(), Seconds(start));
                         start = std::chrono::steady_clock::now();
                         phase = text == "Saving..." ? "library assembly + package check" : "fsync + rename";
                     }
-                };
+                });
             }
             exporter.Execute(file);
         },

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         int make = controller.ColumnOfElement(ek::Make), model = controller.ColumnOfElement(ek::Model);
 
         t = std::chrono::steady_clock::now();
-        provider.SortCols = {SortColumn{make, false}, SortColumn{model, false}};
+        provider.SetSortColumns({SortColumn{make, false}, SortColumn{model, false}});
         provider.Sort();
         double sort = Seconds(t);
         std::printf("sort by Make then Model: %.3f s = %.2f x load\n", sort, sort / load);

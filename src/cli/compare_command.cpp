@@ -42,7 +42,8 @@ int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ost
     }
 
     DataProvider oldFile(&dataModule), newFile(&dataModule);
-    oldFile.IncludeOnlyApps = newFile.IncludeOnlyApps = args.Flag("apps-only");
+    oldFile.SetIncludeOnlyApps(args.Flag("apps-only"));
+    newFile.SetIncludeOnlyApps(args.Flag("apps-only"));
     oldFile.Load(positional[0]);
     ReportLoad(oldFile, err);
     newFile.Load(positional[1]);

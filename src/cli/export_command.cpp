@@ -72,7 +72,7 @@ int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     exporter.SetDocumentTitle(session->provider.DocumentTitle());
     exporter.SetCancelFlag(&interrupted);
     if (::isatty(STDERR_FILENO)) {
-        exporter.OnProgress = [](const std::string& text, int position, int total) {
+        exporter.SetProgressFunction([](const std::string& text, int position, int total) {
             if (position == 0)
                 std::fprintf(stderr, "\r\033[K");
             else if (position == 1 || total <= 0)
@@ -80,7 +80,7 @@ int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
             else
                 std::fprintf(stderr, "\r\033[K %s (%.0f%%)", text.c_str(), position * 100.0 / total);
             std::fflush(stderr);
-        };
+        });
     }
 
     InterruptGuard guard;

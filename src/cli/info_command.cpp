@@ -70,7 +70,7 @@ int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     const std::string& file = args.Positional()[0];
 
     DataProvider provider;
-    provider.IncludeOnlyApps = args.Flag("apps-only");
+    provider.SetIncludeOnlyApps(args.Flag("apps-only"));
     try {
         provider.Load(file);
     } catch (const std::exception& e) {

@@ -38,7 +38,7 @@ std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file,
     session->dataModule.OpenVCdb(vcdb);
     session->dataModule.OpenPCdb(pcdb);
 
-    session->provider.IncludeOnlyApps = args.Flag("apps-only");
+    session->provider.SetIncludeOnlyApps(args.Flag("apps-only"));
     session->provider.Load(file);
     session->controller = std::make_unique<ViewController>(session->provider, session->dataModule, layout);
     ViewController& controller = *session->controller;
@@ -60,7 +60,7 @@ std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file,
             if (descending) name.pop_back();
             columns.push_back(SortColumn{FindColumn(controller, name), descending});
         }
-        session->provider.SortCols = columns;
+        session->provider.SetSortColumns(columns);
         session->provider.Sort();
     }
     return session;

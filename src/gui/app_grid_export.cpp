@@ -176,11 +176,11 @@ bool RunAppGridExport(MainWindow& window, const ExportDialog& dialog) {
     exporter.SetCancelFlag(&cancel);
     // Called on the worker: the text reaches panel 3 through the window's event queue, in order.
     StatusBar* status = window.Status();
-    exporter.OnProgress = [status](const std::string& step, int position, int total) {
+    exporter.SetProgressFunction([status](const std::string& step, int position, int total) {
         QString text = ExportProgressText(ToQ(step), position, total);
         QMetaObject::invokeMethod(
             status, [status, text] { status->SetPanelText(3, text); }, Qt::QueuedConnection);
-    };
+    });
     const std::string fileName = ToStd(dialog.FileName());
 
     bool done = false;

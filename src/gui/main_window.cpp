@@ -115,13 +115,13 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent) : QMainWi
     }
 
     dataModule_ = std::make_unique<DataModMain>();
-    dataModule_->DisableModelLogic = settings_->DisableModelLogicFlag();
+    dataModule_->SetDisableModelLogic(settings_->DisableModelLogicFlag());
     provider_ = std::make_unique<DataProvider>(&preload_);
     SetMissingValueFormat(settings_->MissingValueFormat());
-    provider_->IncludeOnlyApps = settings_->AppsOnly();
+    provider_->SetIncludeOnlyApps(settings_->AppsOnly());
     // Runs on the loading thread after every end tag: arithmetic only, and a queued call to the
     // window when the grid should follow.
-    provider_->OnProgress = [this](std::int64_t position, std::int64_t total) {
+    provider_->SetProgressFunction([this](std::int64_t position, std::int64_t total) {
         if (cancelRequested_.load(std::memory_order_relaxed)) provider_->Cancel();
         int count = provider_->Count();
         bool first = false;
@@ -136,17 +136,17 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent) : QMainWi
             QMetaObject::invokeMethod(
                 this, [this, percent, count, first] { OnLoadProgress(first ? 0 : percent, count, first); },
                 Qt::QueuedConnection);
-    };
+    });
     controller_ = std::make_unique<ViewController>(*provider_, *dataModule_, 0);
     controller_->SetRemovePositionNA(settings_->RemovePositionNA());
     // Whole-column scans let the window repaint now and then, without taking user input.
     auto scanClock = std::make_shared<QElapsedTimer>();
     scanClock->start();
-    controller_->ProcessMessages = [scanClock] {
+    controller_->SetProcessMessages([scanClock] {
         if (scanClock->elapsed() < 40) return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         scanClock->restart();
-    };
+    });
     rowViewer_ = std::make_unique<RowViewer>(this);
 
     model_ = new GridModel(*controller_, *provider_, this);
@@ -779,7 +779,7 @@ void MainWindow::SetupGridColumns() {
     FitAutoWidths();
     // The rows keep their order, but the sort of the old columns no longer names these columns.
     sortDefinition_ = SortDefinition(controller_->ColumnHeadings());
-    provider_->SortCols.clear();
+    provider_->SetSortColumns({});
     if (current > 0) grid_->SetCurrentDataRow(current);
     if (top > 0) grid_->SetTopRow(top);
 }
@@ -997,7 +997,7 @@ void MainWindow::alDefineSortExecute() {
     if (!accepted) return;
 
     sortDefinition_ = dialog.Definition();
-    provider_->SortCols = sortDefinition_.GetSortColumns();
+    provider_->SetSortColumns(sortDefinition_.GetSortColumns());
     WaitCursor wait;
     SuspendPainting suspend(grid_);
     status_->SetPanelText(3, QStringLiteral(" Sorting..."));
@@ -1009,7 +1009,7 @@ void MainWindow::alDefineSortExecute() {
         throw;
     }
     model_->Invalidate();
-    ShowSortIndicators(provider_->SortCols, sortDefinition_.FreezeColumns());
+    ShowSortIndicators(provider_->GetSortColumns(), sortDefinition_.FreezeColumns());
     status_->SetPanelText(3, QString());
 }
 

@@ -33,7 +33,7 @@ void MainWindow::alCompareWithExecute() {
     if (dialog.exec() != QDialog::Accepted) return;
 
     auto other = std::make_unique<DataProvider>();
-    other->IncludeOnlyApps = provider_->IncludeOnlyApps;
+    other->SetIncludeOnlyApps(provider_->IncludeOnlyApps());
     if (!LoadComparedFile(*other, file)) return;
     if (!other->Errors().empty()) {
         QStringList lines;
@@ -117,9 +117,9 @@ bool MainWindow::LoadComparedFile(DataProvider& file, const QString& fileName) {
     std::atomic<bool> done{false};
     bool cancelled = false;
     std::exception_ptr error;
-    file.OnProgress = [&percent](std::int64_t position, std::int64_t total) {
+    file.SetProgressFunction([&percent](std::int64_t position, std::int64_t total) {
         if (total > 0) percent.store(static_cast<int>(position * 100 / total), std::memory_order_relaxed);
-    };
+    });
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -143,7 +143,7 @@ bool MainWindow::LoadComparedFile(DataProvider& file, const QString& fileName) {
     poll.start(30);
     loop.exec();
     worker.join();
-    file.OnProgress = nullptr;
+    file.SetProgressFunction(nullptr);
     // Closing the dialog reports a cancel of its own: it no longer counts.
     progress.disconnect(&loop);
     progress.close();

@@ -165,7 +165,7 @@ PivotReportView::PivotReportView(PivotReport& report, QWidget* parent)
 }
 
 PivotReportView::~PivotReportView() {
-    report_.OnProgress = nullptr;
+    report_.SetProgressFunction(nullptr);
     grdView_->setModel(nullptr);
 }
 
@@ -197,14 +197,14 @@ void PivotReportView::FormActivate() {
     cancelRequested_ = false;
     pbProgress_->setValue(0);
     SetBusy(true);
-    report_.OnProgress = [this](int percent) { return Progress(percent); };
+    report_.SetProgressFunction([this](int percent) { return Progress(percent); });
     QString error;
     try {
         report_.Execute();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    report_.OnProgress = nullptr;
+    report_.SetProgressFunction(nullptr);
     SetBusy(false);
     model_->SetRowCount(report_.RowCount());
     lblRowCount_->setText(QString::asprintf("%d Rows (Unassigned: %d; Collisions: %d)", report_.RowCount(),

@@ -145,7 +145,7 @@ QString SaveReportGrid(QWidget* parent, GridSource& grid, const QString& propose
                        const GridProgressFunction& progress, int progressStep) {
     ExportGrid exporter(grid);
     if (progressStep >= 0) exporter.SetProgressStep(progressStep);
-    exporter.OnProgress = progress;
+    exporter.SetProgressFunction(progress);
 
     // The proposed name loses its extension: the dialog's file type gives the new one.
     QString proposed = proposedName;

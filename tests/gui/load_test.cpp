@@ -61,14 +61,14 @@ TEST_P(CancelTest, CancellingShowsTheRowsReadSoFarWhileTheFirstRowsCouldBeBrowse
     std::promise<void> cancelled;
     std::shared_future<void> released = cancelled.get_future().share();
     bool held = false;  // loading thread only
-    auto original = provider.OnProgress;
-    provider.OnProgress = [&, original, released](std::int64_t position, std::int64_t total) {
+    auto original = provider.GetProgressFunction();
+    provider.SetProgressFunction([&, original, released](std::int64_t position, std::int64_t total) {
         original(position, total);
         if (!held && provider.Count() == 150) {
             held = true;
             released.wait_for(std::chrono::seconds(20));
         }
-    };
+    });
     QSignalSpy finished(window.get(), &MainWindow::loadFinished);
     int modals = WithModal(
         [&] {
@@ -92,7 +92,7 @@ TEST_P(CancelTest, CancellingShowsTheRowsReadSoFarWhileTheFirstRowsCouldBeBrowse
             ASSERT_TRUE(finished.wait(20000));
         },
         {});
-    provider.OnProgress = original;
+    provider.SetProgressFunction(original);
     EXPECT_EQ(modals, 0) << "no error window after a cancelled load";
     EXPECT_TRUE(finished.first().at(0).toBool());
     int rows = provider.Count();

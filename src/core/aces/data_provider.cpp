@@ -38,9 +38,9 @@ void Filter::SetActive(bool on) {
     provider_.SaveFileOrder();
     if (savedOrder_.empty()) savedOrder_ = provider_.records_;
     std::vector<const AppObject*> kept;
-    if (provider_.OnMatch) {
+    if (provider_.match_) {
         for (const AppObject* r : provider_.records_)
-            if (provider_.OnMatch(*r, column_, value_)) kept.push_back(r);
+            if (provider_.match_(*r, column_, value_)) kept.push_back(r);
     }
     provider_.records_ = std::move(kept);
     active_ = true;
@@ -168,13 +168,13 @@ void DataProvider::Load(const std::string& fileName) {
     cancelRequested_.store(false);
     loading_.store(true);
     const std::int64_t total = source->Progress(0).second;
-    reader.GetSax().OnProgress = [this, &reader, &source](std::int64_t position, std::int64_t) {
+    reader.GetSax().SetProgressFunction([this, &reader, &source](std::int64_t position, std::int64_t) {
         if (cancelRequested_.load(std::memory_order_relaxed)) reader.Stop();
-        if (OnProgress) {
+        if (progress_) {
             auto [done, size] = source->Progress(position);
-            OnProgress(done, size);
+            progress_(done, size);
         }
-    };
+    });
     auto start = std::chrono::steady_clock::now();
     try {
         reader.Parse(in, total);
@@ -221,13 +221,13 @@ std::string DataProvider::RowSource(int index) const {
 
 void DataProvider::Sort() {
     if (Count() <= 1) return;
-    if (!SortCols.empty()) {
+    if (!sortColumns_.empty()) {
         SaveFileOrder();
-        if (OnSort) {
-            OnSort(records_);
-        } else if (OnCompare) {
+        if (sort_) {
+            sort_(records_);
+        } else if (compare_) {
             std::stable_sort(records_.begin(), records_.end(),
-                             [this](const AppObject* a, const AppObject* b) { return OnCompare(*a, *b) < 0; });
+                             [this](const AppObject* a, const AppObject* b) { return compare_(*a, *b) < 0; });
         }
         sorted_ = true;
         return;

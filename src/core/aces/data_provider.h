@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/aces/app_object.h"
@@ -120,8 +121,8 @@ public:
     // The raw XML of a record, decoded to UTF-8 and trimmed.
     std::string RowSource(int index) const;
 
-    // Orders the rows by SortColumns through OnSort or OnCompare, or restores the file order when
-    // SortColumns is empty.
+    // Orders the rows by the sort columns through the sort or the compare function, or restores
+    // the file order when there are no sort columns.
     void Sort();
 
     const StringPool& Pool() const { return pool_; }
@@ -150,18 +151,28 @@ public:
     ::orrindale::Filter& GetFilter() { return filter_; }
     const ::orrindale::Filter& GetFilter() const { return filter_; }
 
-    // When true, Asset elements are not kept.
-    bool IncludeOnlyApps = false;
-    SortColumns SortCols;
+    // When true, the next loads keep no Asset elements.
+    void SetIncludeOnlyApps(bool value) { includeOnlyApps_ = value; }
+    bool IncludeOnlyApps() const { return includeOnlyApps_; }
+    // The columns Sort orders the rows by; none means file order.
+    void SetSortColumns(SortColumns columns) { sortColumns_ = std::move(columns); }
+    const SortColumns& GetSortColumns() const { return sortColumns_; }
+
+    using CompareFunction = std::function<int(const AppObject& a, const AppObject& b)>;
+    using SortFunction = std::function<void(std::vector<const AppObject*>& rows)>;
+    using MatchFunction = std::function<bool(const AppObject& record, int column, const std::string& value)>;
+    using ProgressFunction = std::function<void(std::int64_t position, std::int64_t total)>;
 
     // Sort comparison (negative, 0, positive), supplied by the view.
-    std::function<int(const AppObject& a, const AppObject& b)> OnCompare;
-    // Optional faster sort: orders the rows it is given by SortCols (equal rows keep their order).
-    std::function<void(std::vector<const AppObject*>& rows)> OnSort;
+    void SetCompareFunction(CompareFunction compare) { compare_ = std::move(compare); }
+    // Optional faster sort, supplied by the view: orders the rows it is given by the sort columns
+    // (equal rows keep their order).
+    void SetSortFunction(SortFunction sort) { sort_ = std::move(sort); }
     // Filter test, supplied by the view.
-    std::function<bool(const AppObject& record, int column, const std::string& value)> OnMatch;
+    void SetMatchFunction(MatchFunction match) { match_ = std::move(match); }
     // Load progress in bytes, after every end tag, on the loading thread.
-    std::function<void(std::int64_t position, std::int64_t total)> OnProgress;
+    void SetProgressFunction(ProgressFunction progress) { progress_ = std::move(progress); }
+    const ProgressFunction& GetProgressFunction() const { return progress_; }
 
 private:
     friend class XMLReader;
@@ -171,6 +182,12 @@ private:
     void SaveFileOrder();
 
     BaseVehiclePreloader* dataModule_;
+    bool includeOnlyApps_ = false;
+    SortColumns sortColumns_;
+    CompareFunction compare_;
+    SortFunction sort_;
+    MatchFunction match_;
+    ProgressFunction progress_;
     StringPool pool_{kPoolBuckets};
     ChunkedStore<AppObject, 14> recordStore_;
     ChunkedStore<AppItem, 16> itemStore_;

@@ -97,7 +97,7 @@ void Sax::OnEnd(void* data, const char* name) {
         self->lastEndPos_ = static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
         self->lastTagEnd_ = self->lastEndPos_;
         self->handler_.EndElement(name, self->lastEndPos_);
-        if (self->OnProgress) self->OnProgress(self->lastEndPos_, self->total_);
+        if (self->progress_) self->progress_(self->lastEndPos_, self->total_);
         if (self->stopRequested_.load(std::memory_order_relaxed)) XML_StopParser(p, XML_FALSE);
     } catch (...) {
         self->Fail(std::current_exception());

@@ -7,6 +7,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/aces/text_encoding.h"
@@ -57,8 +58,9 @@ public:
     Sax(const Sax&) = delete;
     Sax& operator=(const Sax&) = delete;
 
+    using ProgressFunction = std::function<void(std::int64_t position, std::int64_t total)>;
     // Called after every end tag with the position just past it and the size of the input.
-    std::function<void(std::int64_t position, std::int64_t total)> OnProgress;
+    void SetProgressFunction(ProgressFunction progress) { progress_ = std::move(progress); }
 
     // Parses the stream from its current position to its end (total: its size, for progress).
     // Malformed XML ends the parse with two lines in Errors; so does a document type that
@@ -99,6 +101,7 @@ private:
     void AddOmittedErrorsLine();
 
     SaxHandler& handler_;
+    ProgressFunction progress_;
     void* parser_ = nullptr;
     std::string fileName_;
     std::vector<std::string> errors_;

@@ -333,7 +333,7 @@ void XMLReader::EndElement(std::string_view name, std::int64_t position) {
     // A record is handed on once: the end tag of an App that enclosed another App finds nothing.
     if (!recordOpen_) return;
     recordOpen_ = false;
-    if (name == "Asset" && provider_.IncludeOnlyApps) return;  // the record is dropped
+    if (name == "Asset" && provider_.IncludeOnlyApps()) return;  // the record is dropped
     currentRecord_.Length = position - currentRecord_.StartPos;
     provider_.AddRecord(currentRecord_, itemBuffer_.data(), bufferCount_);
 }

@@ -268,7 +268,7 @@ std::int64_t ExportAppGrid::CountWorkbookCells(const std::vector<int>& columns,
 }
 
 bool ExportAppGrid::Execute(const std::string& fileName) {
-    ExportProgressFunction progress = progressStep_ == 0 ? ExportProgressFunction() : OnProgress;
+    ExportProgressFunction progress = progressStep_ == 0 ? ExportProgressFunction() : progress_;
     const int rowCount = grid_.RowCount();
     const std::vector<int> columns = grid_.VisibleColumns();
     std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/util/output_file.h"
@@ -170,7 +171,7 @@ class ExportAppGrid {
     // than 20 rows) means the export reports no progress at all.
     int ProgressStep() const { return progressStep_; }
 
-    ExportProgressFunction OnProgress;
+    void SetProgressFunction(ExportProgressFunction progress) { progress_ = std::move(progress); }
 
     // Writes the file; true when done, false when cancelled. Errors propagate as
     // ExportFileError naming the file; the target is then left as it was.
@@ -182,6 +183,7 @@ class ExportAppGrid {
 
     GridSource& grid_;
     int progressStep_ = 0;
+    ExportProgressFunction progress_;
     OutputFormat outputFormat_ = OutputFormat::Workbook;
     bool separateRefs_ = false;
     bool separateYears_ = false;

@@ -64,15 +64,15 @@ void Excel::Execute() {
                 unsigned style = rowStyle | (grid_.CellIsYellow(row, col) ? Workbook::kYellow : 0);
                 workbook.WriteText(p, i, grid_.CellText(row, col), style);
             }
-            if (OnProgress && p % 100 == 0) OnProgress(ProgressPercent(p, rowCount_));
+            if (progress_ && p % 100 == 0) progress_(ProgressPercent(p, rowCount_));
         }
         workbook.Close();
         file.Commit();
     } catch (...) {
-        if (OnProgress) OnProgress(0);
+        if (progress_) progress_(0);
         throw;
     }
-    if (OnProgress) OnProgress(0);
+    if (progress_) progress_(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void ExportGrid::SaveCSV(const std::string& fileName) {
     fileName_ = fileName;
     rowCount_ = grid_.RowCount();
     stopped_ = false;
-    GridProgressFunction progress = progressStep_ > 0 ? OnProgress : GridProgressFunction();
+    GridProgressFunction progress = progressStep_ > 0 ? progress_ : GridProgressFunction();
     try {
         OutputFile file(fileName, writeChunk_);
         std::string line;
@@ -142,7 +142,7 @@ void ExportGrid::SaveExcel(const std::string& fileName) {
     Excel excel(grid_, fileName);
     excel.SetRowCount(rowCount_);
     excel.SetSharedStringCellLimit(sharedStringCellLimit_);
-    excel.OnProgress = OnProgress;
+    excel.SetProgressFunction(progress_);
     excel.Execute();
 }
 

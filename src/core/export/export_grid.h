@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/util/output_file.h"
@@ -25,7 +26,7 @@ class Excel {
 
     void SetRowCount(int rows) { rowCount_ = rows; }
     void SetSharedStringCellLimit(std::int64_t cells) { sharedStringCellLimit_ = cells; }
-    GridProgressFunction OnProgress;
+    void SetProgressFunction(GridProgressFunction progress) { progress_ = std::move(progress); }
 
     // Writes the heading row and the rows, then saves; on an error nothing is left behind.
     void Execute();
@@ -35,6 +36,7 @@ class Excel {
     std::string fileName_;
     int rowCount_ = 0;
     std::int64_t sharedStringCellLimit_ = kSharedStringCellLimit;
+    GridProgressFunction progress_;
 };
 
 // Saves whatever a report grid shows (its visible columns in on-screen order) as comma-separated
@@ -47,7 +49,7 @@ class ExportGrid {
 
     int ProgressStep() const { return progressStep_; }
     void SetProgressStep(int rows) { progressStep_ = rows; }
-    GridProgressFunction OnProgress;
+    void SetProgressFunction(GridProgressFunction progress) { progress_ = std::move(progress); }
     // Fault injection for the text format (see OutputFile).
     void SetWriteFunction(WriteFunction writeChunk) { writeChunk_ = std::move(writeChunk); }
     void SetSharedStringCellLimit(std::int64_t cells) { sharedStringCellLimit_ = cells; }
@@ -73,6 +75,7 @@ class ExportGrid {
     std::vector<int> columns_;
     std::vector<std::string> headings_;
     int progressStep_ = 0;
+    GridProgressFunction progress_;
     std::string fileName_;
     int rowCount_ = 0;
     bool stopped_ = false;

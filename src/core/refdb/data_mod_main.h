@@ -102,7 +102,9 @@ public:
     std::string GetCacheStats() const;
     CacheClass* Cache(ElementKind code) { return caches_[code].get(); }
 
-    bool DisableModelLogic = false;
+    // The user's choice to switch off the model logic, kept with the databases.
+    void SetDisableModelLogic(bool value) { disableModelLogic_ = value; }
+    bool DisableModelLogic() const { return disableModelLogic_; }
 
 private:
     LookupObj* GetCached(ElementKind code, int id);
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<AccessDatabase> pcdb_;
     std::array<std::unique_ptr<CacheClass>, kElementCount> caches_;
     bool baseVehiclesLoaded_ = false;
+    bool disableModelLogic_ = false;
     std::string vcdbFileName_;
     std::string pcdbFileName_;
 };

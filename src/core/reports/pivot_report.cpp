@@ -361,7 +361,7 @@ void PivotReport::GatherApplications() {
             }
         }
         AddUnassigned();
-        if (i % 50 == 0 && OnProgress && !OnProgress(ProgressPercent(i, rows))) break;
+        if (i % 50 == 0 && progress_ && !progress_(ProgressPercent(i, rows))) break;
     }
 }
 
@@ -709,7 +709,7 @@ void PivotReport::BuildRows() {
                 }
             }
         }
-        if (OnProgress) OnProgress(ProgressPercent(i, makeCount));
+        if (progress_) progress_(ProgressPercent(i, makeCount));
     }
 }
 

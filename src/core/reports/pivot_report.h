@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/aces/chunked_store.h"
@@ -163,7 +164,7 @@ class PivotReport {
     // The cell index of part column 0 (the number of leading cells).
     int FirstPartCell() const { return firstPartCell_; }
 
-    ProgressFunction OnProgress;
+    void SetProgressFunction(ProgressFunction progress) { progress_ = std::move(progress); }
 
   private:
     friend class ReportRow;
@@ -279,6 +280,7 @@ class PivotReport {
 
     ViewController& controller_;
     ViewModeGuard viewMode_;
+    ProgressFunction progress_;
     DocumentClass definition_;
     StringPool pool_{kPoolBuckets};
     // Footnote lists and fitment descriptors, each stored once (a descriptor is shared by every

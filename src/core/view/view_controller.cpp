@@ -214,17 +214,17 @@ ViewController::ViewController(DataProvider& provider, DataModMain& dataModule, 
     : provider_(provider), dataModule_(dataModule), config_(viewMode) {
     row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
     row_->SetExtraText(&extraText_);
-    provider_.OnCompare = [this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); };
-    provider_.OnSort = [this](std::vector<const AppObject*>& rows) { SortRows(rows); };
-    provider_.OnMatch = [this](const AppObject& app, int col, const std::string& value) {
+    provider_.SetCompareFunction([this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); });
+    provider_.SetSortFunction([this](std::vector<const AppObject*>& rows) { SortRows(rows); });
+    provider_.SetMatchFunction([this](const AppObject& app, int col, const std::string& value) {
         return MatchesFilter(app, col, value);
-    };
+    });
 }
 
 ViewController::~ViewController() {
-    provider_.OnCompare = nullptr;
-    provider_.OnSort = nullptr;
-    provider_.OnMatch = nullptr;
+    provider_.SetCompareFunction(nullptr);
+    provider_.SetSortFunction(nullptr);
+    provider_.SetMatchFunction(nullptr);
 }
 
 const ViewRow& ViewController::GetRow(int row) { return GetAppRow(provider_.GetRecord(row)); }
@@ -275,7 +275,7 @@ std::vector<std::string> ViewController::GetDistinctValues(int col) {
     SortedList<> list;
     int rows = provider_.Count();
     for (int i = 0; i < rows; ++i) {
-        if (i % 50 == 0 && ProcessMessages) ProcessMessages();
+        if (i % 50 == 0 && processMessages_) processMessages_();
         std::string text = GetAppCellText(provider_.GetRecord(i), col);
         list.Add(text.empty() ? std::string(kEmptyValue) : std::move(text));
     }
@@ -286,7 +286,7 @@ std::vector<std::string> ViewController::GetNotes() {
     SortedList<> list;
     int rows = provider_.Count();
     for (int i = 0; i < rows; ++i) {
-        if (i % 50 == 0 && ProcessMessages) ProcessMessages();
+        if (i % 50 == 0 && processMessages_) processMessages_();
         for (const auto& part : GetRow(i).Items())
             if (part.splitKind == 1) list.Add(part.text);
     }
@@ -338,7 +338,7 @@ std::string ViewController::SortKey(int col, std::string text) const {
 }
 
 int ViewController::CompareApps(const AppObject& a, const AppObject& b) {
-    for (const SortColumn& s : provider_.SortCols) {
+    for (const SortColumn& s : provider_.GetSortColumns()) {
         std::string x = GetAppCellText(s.Descending ? b : a, s.Column);
         std::string y = GetAppCellText(s.Descending ? a : b, s.Column);
         int c = CompareTextAscii(SortKey(s.Column, std::move(x)), SortKey(s.Column, std::move(y)));
@@ -348,7 +348,7 @@ int ViewController::CompareApps(const AppObject& a, const AppObject& b) {
 }
 
 void ViewController::SortRows(std::vector<const AppObject*>& rows) {
-    const SortColumns& sortCols = provider_.SortCols;
+    const SortColumns& sortCols = provider_.GetSortColumns();
     if (sortCols.empty() || rows.size() <= 1) return;
     const std::size_t n = rows.size();
     const std::size_t m = sortCols.size();

@@ -150,7 +150,7 @@ public:
     bool HasRef() const;
 
     // Called every 50 records of a whole-column scan, so a window can repaint.
-    std::function<void()> ProcessMessages;
+    void SetProcessMessages(std::function<void()> processMessages) { processMessages_ = std::move(processMessages); }
 
     // The sort key of one cell text for a column (what CompareApps compares).
     std::string SortKey(int col, std::string text) const;
@@ -158,6 +158,7 @@ public:
 private:
     DataProvider& provider_;
     DataModMain& dataModule_;
+    std::function<void()> processMessages_;
     ViewConfig config_;
     std::unique_ptr<ViewRow> row_;
     const DataProvider* second_ = nullptr;

@@ -32,10 +32,10 @@ TEST(DataProviderLoadedRecord, AnotherThreadReadsPublishedRecordsDuringTheLoad) 
     DataProvider provider;
     std::mutex mutex;
     int published = 0;
-    provider.OnProgress = [&](std::int64_t, std::int64_t) {
+    provider.SetProgressFunction([&](std::int64_t, std::int64_t) {
         std::lock_guard lock(mutex);
         published = provider.Count();
-    };
+    });
     std::atomic<bool> done{false};
     std::thread loader([&] {
         provider.Load(file.string());

@@ -113,12 +113,12 @@ TEST(DataProvider, SortThenSortWithNoColumnsRestoresFileOrder) {
     TempDir dir;
     DataProvider p;
     LoadXml(p, dir, Apps(5));
-    p.SortCols = {SortColumn{1, true}};
-    p.OnCompare = [](const AppObject& a, const AppObject& b) { return b.Id() - a.Id(); };
+    p.SetSortColumns({SortColumn{1, true}});
+    p.SetCompareFunction([](const AppObject& a, const AppObject& b) { return b.Id() - a.Id(); });
     p.Sort();
     EXPECT_TRUE(p.Sorted());
     EXPECT_THAT(Ids(p), ElementsAre(5, 4, 3, 2, 1));
-    p.SortCols.clear();
+    p.SetSortColumns({});
     p.Sort();
     EXPECT_FALSE(p.Sorted());
     EXPECT_THAT(Ids(p), ElementsAre(1, 2, 3, 4, 5));
@@ -128,14 +128,14 @@ TEST(DataProvider, FilterConditionsCombineAndCancelRestoresTheOrder) {
     TempDir dir;
     DataProvider p;
     LoadXml(p, dir, Apps(12));
-    p.SortCols = {SortColumn{1, true}};
-    p.OnCompare = [](const AppObject& a, const AppObject& b) { return b.Id() - a.Id(); };
+    p.SetSortColumns({SortColumn{1, true}});
+    p.SetCompareFunction([](const AppObject& a, const AppObject& b) { return b.Id() - a.Id(); });
     p.Sort();
     // Column 1: id is even; column 2: id is a multiple of 3.
-    p.OnMatch = [](const AppObject& r, int column, const std::string& value) {
+    p.SetMatchFunction([](const AppObject& r, int column, const std::string& value) {
         int divisor = column == 1 ? 2 : 3;
         return (r.Id() % divisor == 0) == (value == "yes");
-    };
+    });
     auto& f = p.GetFilter();
     f.AddCondition(1, "yes");
     f.SetActive(true);
@@ -150,7 +150,7 @@ TEST(DataProvider, FilterConditionsCombineAndCancelRestoresTheOrder) {
     // Back to file order while filtered: the last condition is applied again.
     f.AddCondition(2, "yes");
     f.SetActive(true);
-    p.SortCols.clear();
+    p.SetSortColumns({});
     p.Sort();
     EXPECT_TRUE(f.Active());
     EXPECT_THAT(Ids(p), ElementsAre(3, 6, 9, 12));
@@ -163,9 +163,9 @@ TEST(DataProvider, CancelKeepsTheRecordsReadSoFar) {
     TempDir dir;
     DataProvider p;
     int ends = 0;
-    p.OnProgress = [&](std::int64_t, std::int64_t) {
+    p.SetProgressFunction([&](std::int64_t, std::int64_t) {
         if (++ends == 40) p.Cancel();
-    };
+    });
     LoadXml(p, dir, Apps(100));
     // Each App has two end tags (Part and App): 20 records are complete at the 40th.
     EXPECT_EQ(p.Count(), 20);
@@ -173,7 +173,7 @@ TEST(DataProvider, CancelKeepsTheRecordsReadSoFar) {
     EXPECT_FALSE(p.Loading());
 
     // A cancel outside a load does nothing: the next load runs to the end.
-    p.OnProgress = nullptr;
+    p.SetProgressFunction(nullptr);
     p.Cancel();
     p.Clear();
     LoadXml(p, dir, Apps(100));
@@ -185,7 +185,7 @@ TEST(DataProvider, CancelFromAnotherThread) {
     auto file = dir.Write("big.xml", Apps(200000));
     DataProvider p;
     std::atomic<bool> started{false};
-    p.OnProgress = [&](std::int64_t, std::int64_t) { started = true; };
+    p.SetProgressFunction([&](std::int64_t, std::int64_t) { started = true; });
     std::thread loader([&] { p.Load(file.string()); });
     while (!started) std::this_thread::yield();
     p.Cancel();

@@ -92,11 +92,11 @@ TEST(PackedInput, ProgressOfAGzipCountsPackedBytesUpToTheFileSize) {
     DataProvider p;
     std::int64_t last = 0, total = 0;
     bool ordered = true;
-    p.OnProgress = [&](std::int64_t position, std::int64_t size) {
+    p.SetProgressFunction([&](std::int64_t position, std::int64_t size) {
         ordered = ordered && position >= last;
         last = position;
         total = size;
-    };
+    });
     p.Load(gz.string());
     EXPECT_TRUE(ordered);
     EXPECT_EQ(total, static_cast<std::int64_t>(std::filesystem::file_size(gz)));

@@ -84,10 +84,10 @@ TEST(Sax, StopFromProgressEndsWithoutErrorLines) {
     Recorder r;
     Sax sax(r);
     int ends = 0;
-    sax.OnProgress = [&](std::int64_t, std::int64_t total) {
+    sax.SetProgressFunction([&](std::int64_t, std::int64_t total) {
         EXPECT_EQ(total, 99);
         if (++ends == 2) sax.Stop();
-    };
+    });
     std::istringstream in("<a><b/><c/><d/></a>");
     sax.Parse(in, 99);
     EXPECT_THAT(r.events, ElementsAre("start a @0", "start b @3", "end b @7", "start c @7", "end c @11"));

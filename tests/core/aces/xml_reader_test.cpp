@@ -142,7 +142,7 @@ TEST(XMLReader, KeepOnlyAppsDropsAssetsButStillReportsUnknownChildren) {
     LoadXml(all, dir, Aces(body));
     EXPECT_EQ(all.Count(), 15);
     DataProvider apps;
-    apps.IncludeOnlyApps = true;
+    apps.SetIncludeOnlyApps(true);
     LoadXml(apps, dir, Aces(body));
     EXPECT_EQ(apps.Count(), 10);
     EXPECT_EQ(apps.Errors().size(), 5u);

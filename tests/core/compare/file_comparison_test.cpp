@@ -164,7 +164,7 @@ TEST(FileComparisonTest, ComparesWholeFilesWhateverTheirRowOrder) {
     DataProvider a, b;
     a.Load(dir.Write("a.xml", Aces(App(1, kCamryPads) + App(2, kCamryRotor))).string());
     b.Load(dir.Write("b.xml", Aces(App(1, kCamryPads) + App(2, kCamryRotor) + App(3, kCivicPads))).string());
-    b.OnMatch = [](const AppObject& r, int, const std::string&) { return r.Id() == 3; };
+    b.SetMatchFunction([](const AppObject& r, int, const std::string&) { return r.Id() == 3; });
     b.GetFilter().AddCondition(1, "x");
     b.GetFilter().SetActive(true);
     ASSERT_EQ(b.Count(), 1);
@@ -248,7 +248,7 @@ TEST_F(ComparisonViewTest, DisplayShowsTheNewRowsAndTheRemovedOnesInTheOpenFiles
     Load(App(1, Part("ABC123")) + App(2, kCamryRotor) + App(3, kCivicPads),
          App(5, kCivicPads) + App(6, Part("ABC124")) + App(7, "<BaseVehicle id=\"1004\"/><Part>P9</Part>"));
     ViewController view(oldFile, db);
-    oldFile.SortCols = {SortColumn{1, true}};
+    oldFile.SetSortColumns({SortColumn{1, true}});
     oldFile.Sort();
     const auto before = view.ColumnCount();
     {
@@ -270,7 +270,7 @@ TEST_F(ComparisonViewTest, DisplayShowsTheNewRowsAndTheRemovedOnesInTheOpenFiles
         oldFile.GetFilter().AddCondition(change, "ed");
         oldFile.GetFilter().SetActive(true);
         ASSERT_EQ(oldFile.Count(), 3);
-        oldFile.SortCols = {SortColumn{change, false}};
+        oldFile.SetSortColumns({SortColumn{change, false}});
         oldFile.Sort();
         EXPECT_EQ(view.GetCellText(0, change), "Added");
         EXPECT_EQ(view.GetCellText(2, change), "Removed");

@@ -248,7 +248,7 @@ TEST_P(ExportAppGridProgressTest, FewerThanTwentyRowsReportNothing) {
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(GetParam());
     std::vector<ProgressCall> calls;
-    exporter.OnProgress = [&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); };
+    exporter.SetProgressFunction([&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); });
     ASSERT_TRUE(exporter.Execute((dir.path() / "out").string()));
     EXPECT_TRUE(calls.empty());
 }
@@ -259,7 +259,7 @@ TEST_P(ExportAppGridProgressTest, ReportsAboutTwentyTimesThenClears) {
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(GetParam());
     std::vector<ProgressCall> calls;
-    exporter.OnProgress = [&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); };
+    exporter.SetProgressFunction([&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); });
     ASSERT_TRUE(exporter.Execute((dir.path() / "out").string()));
 
     std::vector<int> rowPositions;
@@ -317,7 +317,7 @@ TEST(ExportAppGridFailureTest, AWriteFailingMidwayNamesTheFileAndLeavesTheOldOne
     exporter.SetOutputFormat(OutputFormat::CommaSeparated);
     exporter.SetWriteFunction(FailAfter(200000));
     int clears = 0;
-    exporter.OnProgress = [&](const std::string&, int p, int) { clears += p == 0; };
+    exporter.SetProgressFunction([&](const std::string&, int p, int) { clears += p == 0; });
     try {
         exporter.Execute(target.string());
         FAIL() << "no error";
@@ -418,9 +418,9 @@ TEST(ExportAppGridFailureTest, CancelStopsAndLeavesNoFile) {
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(OutputFormat::CommaSeparated);
     exporter.SetCancelFlag(&cancel);
-    exporter.OnProgress = [&](const std::string&, int p, int) {
+    exporter.SetProgressFunction([&](const std::string&, int p, int) {
         if (p == 50) cancel = true;
-    };
+    });
     EXPECT_FALSE(exporter.Execute((dir.path() / "out.csv").string()));
     EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
     EXPECT_LT(grid.cellReads, 60 * 4);

@@ -60,10 +60,10 @@ TEST(ExportGridTest, AProgressAnswerOfStopEndsTheTextAfterThatRow) {
     ExportGrid exporter(grid);
     EXPECT_EQ(exporter.ProgressStep(), 100);
     std::vector<int> percents;
-    exporter.OnProgress = [&](int percent) {
+    exporter.SetProgressFunction([&](int percent) {
         percents.push_back(percent);
         return percent < 10;
-    };
+    });
     auto file = dir.path() / "out.csv";
     exporter.SaveCSV(file.string());
     EXPECT_TRUE(exporter.Stopped());
@@ -109,10 +109,10 @@ TEST_P(ExportGridWorkbookTest, RedRowsYellowCellsBoldFrozenWrappedHeadings) {
     ExportGrid exporter(grid);
     exporter.SetSharedStringCellLimit(GetParam());
     std::vector<int> percents;
-    exporter.OnProgress = [&](int p) {
+    exporter.SetProgressFunction([&](int p) {
         percents.push_back(p);
         return true;
-    };
+    });
     auto file = dir.path() / "report.xlsx";
     exporter.Save(file.string());
     EXPECT_EQ(percents, (std::vector<int>{0}));
@@ -152,10 +152,10 @@ TEST(ExportGridTest, WorkbookProgressEveryHundredRows) {
     FakeGrid grid({"Part", "Make"}, NumberedRows(250));
     ExportGrid exporter(grid);
     std::vector<int> percents;
-    exporter.OnProgress = [&](int p) {
+    exporter.SetProgressFunction([&](int p) {
         percents.push_back(p);
         return false;  // ignored by the workbook
-    };
+    });
     exporter.SaveExcel((dir.path() / "out.xlsx").string());
     EXPECT_EQ(percents, (std::vector<int>{40, 80, 0}));
     EXPECT_EQ(test::ReadXlsx(dir.path() / "out.xlsx").RowCount(), 251);

@@ -353,10 +353,10 @@ TEST_F(PivotTest, CancelKeepsWhatWasGathered) {
     doc.CatchallCol = true;
     report = std::make_unique<PivotReport>(*controller, SaveDefinition());
     std::vector<int> progress;
-    report->OnProgress = [&](int percent) {
+    report->SetProgressFunction([&](int percent) {
         progress.push_back(percent);
         return progress.size() < 2;  // stop at the second report (row 50)
-    };
+    });
     report->Execute();
     EXPECT_THAT(progress, ElementsAre(0, 42, 0)) << "gathering: rows 0 and 50 of 120; building: the one make";
     EXPECT_EQ(report->UnassignedCount(), 51);

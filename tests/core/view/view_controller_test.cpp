@@ -227,7 +227,7 @@ TEST_F(ViewTest, DistinctValuesIgnoreCaseAndNameEmptyCells) {
     Load(R"(<App id="1"><Part>abc-1</Part></App><App id="2"><Part>ABC-1</Part></App><App id="3"/>
 <App id="4"><Part>Zed</Part></App>)");
     int calls = 0;
-    controller->ProcessMessages = [&] { ++calls; };
+    controller->SetProcessMessages([&] { ++calls; });
     EXPECT_THAT(controller->GetDistinctValues(Col("Part Number")), ElementsAre("-- Empty --", "abc-1", "Zed"));
     EXPECT_EQ(calls, 1);
     EXPECT_THAT(controller->GetDistinctElementValues(ek::Part), ElementsAre("-- Empty --", "abc-1", "Zed"));
@@ -288,7 +288,7 @@ TEST_F(ViewTest, SortOrderRules) {
 <App id="11"><Part>ABC-124</Part></App>
 <App id="12"><Part>ABC-123</Part><Years from="1999" to="1999"/></App>)");
     auto sortBy = [&](SortColumns cols) {
-        provider.SortCols = cols;
+        provider.SetSortColumns(cols);
         provider.Sort();
         return Ids();
     };
@@ -313,7 +313,7 @@ TEST_F(ViewTest, KeySortAgreesWithCompareApps) {
     Load(apps);
     for (SortColumns cols : {SortColumns{{Col("Part Number"), false}, {Col("App"), true}},
                              SortColumns{{Col("Make"), false}, {Col("Model"), true}, {Col("App"), false}}}) {
-        provider.SortCols = cols;
+        provider.SetSortColumns(cols);
         std::vector<const AppObject*> bySlowCompare;
         for (int i = 0; i < provider.Count(); ++i) bySlowCompare.push_back(&provider.GetRecord(i));
         std::stable_sort(bySlowCompare.begin(), bySlowCompare.end(),
