@@ -293,34 +293,34 @@ std::vector<std::string> ViewController::GetNotes() {
     return list.Strings();
 }
 
+int ViewController::FindInRow(int row, const std::string& needle, const SelectedCols& cols) {
+    const int last = std::min<int>(ColumnCount(), static_cast<int>(cols.size()) - 1);
+    for (int j = 1; j <= last; ++j) {
+        if (cols[static_cast<std::size_t>(j)] && ContainsFolded(GetRow(row).GetCell(j), needle)) return j;
+    }
+    return 0;
+}
+
 bool ViewController::FindNext(std::string_view text, const SelectedCols& cols, int& foundCol, int& row) {
-    std::string needle = FoldCase(text);
-    int rows = provider_.Count();
-    int last = std::min<int>(ColumnCount(), static_cast<int>(cols.size()) - 1);
+    const std::string needle = FoldCase(text);
+    const int rows = provider_.Count();
     for (int r = std::max(row, 0); r < rows; ++r) {
-        for (int j = 1; j <= last; ++j) {
-            if (!cols[static_cast<std::size_t>(j)]) continue;
-            if (ContainsFolded(GetRow(r).GetCell(j), needle)) {
-                foundCol = j;
-                row = r + 1;
-                return true;
-            }
+        if (const int col = FindInRow(r, needle, cols)) {
+            foundCol = col;
+            row = r + 1;
+            return true;
         }
     }
     return false;
 }
 
 bool ViewController::FindPrevious(std::string_view text, const SelectedCols& cols, int& foundCol, int& row) {
-    std::string needle = FoldCase(text);
-    int last = std::min<int>(ColumnCount(), static_cast<int>(cols.size()) - 1);
+    const std::string needle = FoldCase(text);
     for (int r = std::min(row, provider_.Count() - 1); r >= 0; --r) {
-        for (int j = 1; j <= last; ++j) {
-            if (!cols[static_cast<std::size_t>(j)]) continue;
-            if (ContainsFolded(GetRow(r).GetCell(j), needle)) {
-                foundCol = j;
-                row = r + 1;
-                return true;
-            }
+        if (const int col = FindInRow(r, needle, cols)) {
+            foundCol = col;
+            row = r + 1;
+            return true;
         }
     }
     return false;

@@ -156,6 +156,10 @@ public:
     std::string SortKey(int col, std::string text) const;
 
 private:
+    // The first selected column (from the left) of record index row whose cell contains needle
+    // (already folded); 0 when none does.
+    int FindInRow(int row, const std::string& needle, const SelectedCols& cols);
+
     DataProvider& provider_;
     DataModMain& dataModule_;
     std::function<void()> processMessages_;
