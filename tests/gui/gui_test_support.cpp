@@ -56,6 +56,10 @@ MainWindow& WindowTest::Open(bool withDatabases, const QString& file) {
         options.pcdb = Q(DemoPcdb());
     }
     options.file = file;
+    return Open(options);
+}
+
+MainWindow& WindowTest::Open(const StartupOptions& options) {
     tester.reset();
     window = std::make_unique<MainWindow>(options);
     tester = std::make_unique<QAbstractItemModelTester>(

@@ -38,6 +38,8 @@ class WindowTest : public ::testing::Test {
 
     // Creates and shows the window; the databases are the demo ones unless told otherwise.
     MainWindow& Open(bool withDatabases = true, const QString& file = QString());
+    // Creates and shows the window with options of the test's own.
+    MainWindow& Open(const StartupOptions& options);
     // Loads a file and waits until the load is over; true when it succeeded.
     bool Load(const QString& file);
     bool Load(const std::filesystem::path& file) { return Load(Q(file)); }

@@ -140,14 +140,7 @@ class ReportCommandsTest : public WindowTest {
         options.settingsFolder = Q(dir.path() / "settings");
         options.vcdb = QString::fromStdString(FixtureDatabase("vcdb"));
         options.pcdb = QString::fromStdString(FixtureDatabase("pcdb"));
-        window = std::make_unique<MainWindow>(options);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            window->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        window->resize(1000, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::processEvents();
-        return *window;
+        return Open(options);
     }
     bool LoadText(const std::string& name, const std::string& xml) { return Load(dir.Write(name, xml)); }
 };
