@@ -30,8 +30,8 @@ struct Context {
 void ReadEveryRecord(DataProvider& provider, std::size_t fileSize) {
     for (int i = 0; i < provider.Count(); ++i) {
         const AppObject& record = provider.GetRecord(i);
-        if (record.StartPos < 0 || record.Length < 0 ||
-            static_cast<std::uint64_t>(record.StartPos + record.Length) > fileSize)
+        if (record.StartPos() < 0 || record.Length() < 0 ||
+            static_cast<std::uint64_t>(record.StartPos() + record.Length()) > fileSize)
             fuzz::Crash("record " + std::to_string(i) + " lies outside the file");
         std::string source = provider.RowSource(i);
         std::string fingerprint = record.Fingerprint(provider.Pool());

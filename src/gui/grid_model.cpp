@@ -73,7 +73,7 @@ const GridModel::CachedRow& GridModel::Row(int row) const {
             loading_ ? controller_.GetAppRow(provider_.LoadedRecord(row)) : controller_.GetRow(row);
         int cells = std::min(columns_, built.CellCount() - 1);
         for (int c = 0; c < cells; ++c) cached.cells[static_cast<std::size_t>(c)] = ToQ(built.GetCell(c + 1));
-        cached.deleted = built.App() && built.App()->Action == 'D';
+        cached.deleted = built.App() && built.App()->Action() == 'D';
         cached.struck = built.App() && struckTest_ && struckTest_(*built.App());
     } catch (const std::exception& e) {
         QString message = QString::fromUtf8(e.what());

@@ -34,15 +34,24 @@ class AppObject {
     // The item pointer leads so that the record packs into 32 bytes.
     const AppItem* items_ = nullptr;
 
+    std::int64_t startPos_ = 0;
+    std::int64_t length_ = 0;
+    std::uint32_t ref_ = 0;
+    char action_ = 0;
+
 public:
     // Byte offset in the file where the record's raw text begins (end of the previous end tag).
-    std::int64_t StartPos = 0;
+    std::int64_t StartPos() const { return startPos_; }
+    void SetStartPos(std::int64_t position) { startPos_ = position; }
     // Bytes from StartPos to the end of the element's own end tag.
-    std::int64_t Length = 0;
+    std::int64_t Length() const { return length_; }
+    void SetLength(std::int64_t length) { length_ = length; }
     // Pooled index of the ref attribute; 0 when absent.
-    std::uint32_t Ref = 0;
+    std::uint32_t Ref() const { return ref_; }
+    void SetRef(std::uint32_t ref) { ref_ = ref; }
     // First character of the action attribute ('A', 'D'), 0 when absent or empty.
-    char Action = 0;
+    char Action() const { return action_; }
+    void SetAction(char action) { action_ = action; }
 
     // Points the record at count items stored elsewhere (the provider's item storage).
     void SetItems(const AppItem* items, int count) {

@@ -202,16 +202,16 @@ void DataProvider::Load(const std::string& fileName) {
 
 std::string DataProvider::RowSource(int index) const {
     const AppObject& record = GetRecord(index);
-    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(record.Length, 0)), '\0');
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(record.Length(), 0)), '\0');
     {
         std::lock_guard lock(rowSourceMutex_);
         if (unpackedCopy_) {
-            bytes = unpackedCopy_->Read(record.StartPos, record.Length);
+            bytes = unpackedCopy_->Read(record.StartPos(), record.Length());
             return std::string(TrimControls(DecodeToUtf8(bytes, encoding_)));
         }
         if (!rowSourceFile_.is_open()) throw DataProviderError("The file \"" + fileName_ + "\" is no longer open");
         rowSourceFile_.clear();
-        rowSourceFile_.seekg(record.StartPos);
+        rowSourceFile_.seekg(record.StartPos());
         rowSourceFile_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(rowSourceFile_.gcount(), 0)));
     }

@@ -191,11 +191,11 @@ void XMLReader::StartElement(std::string_view name, const SaxAttributes& attribu
             bufferCount_ = 0;
             currentRecord_ = AppObject();
             recordOpen_ = true;
-            currentRecord_.StartPos = position;
+            currentRecord_.SetStartPos(position);
             std::string_view action = attributes.Get("action");
-            if (!action.empty()) currentRecord_.Action = action[0];
+            if (!action.empty()) currentRecord_.SetAction(action[0]);
             std::string_view ref = attributes.Get("ref");
-            if (!ref.empty()) currentRecord_.Ref = provider_.Pool().Intern(ref);
+            if (!ref.empty()) currentRecord_.SetRef(provider_.Pool().Intern(ref));
             break;
         }
         case ek::BaseVehicle:
@@ -334,7 +334,7 @@ void XMLReader::EndElement(std::string_view name, std::int64_t position) {
     if (!recordOpen_) return;
     recordOpen_ = false;
     if (name == "Asset" && provider_.IncludeOnlyApps()) return;  // the record is dropped
-    currentRecord_.Length = position - currentRecord_.StartPos;
+    currentRecord_.SetLength(position - currentRecord_.StartPos());
     provider_.AddRecord(currentRecord_, itemBuffer_.data(), bufferCount_);
 }
 

@@ -66,7 +66,7 @@ std::string ComparisonGridSource::CellText(int row, int col) {
 }
 
 bool ComparisonGridSource::RowIsRed(int row) {
-    return Record(row).Action == 'D';
+    return Record(row).Action() == 'D';
 }
 
 std::string ComparisonGridSource::Fingerprint(int row) {

@@ -122,8 +122,8 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
     const DataProvider& file = ownRecord ? provider_ : *second_;
     const std::string& defaultBrand = ownRecord ? defaultBrand_ : second_->HeaderBrand();
     if (!defaultBrand.empty() && wanted(ek::BrandAAIAID)) SetCell(ek::BrandAAIAID, defaultBrand);
-    if (wanted(ek::Action)) SetCell(ek::Action, ActionText(app.Action));
-    if (wanted(ek::Ref)) SetCell(ek::Ref, file.Text(app.Ref));
+    if (wanted(ek::Action)) SetCell(ek::Action, ActionText(app.Action()));
+    if (wanted(ek::Ref)) SetCell(ek::Ref, file.Text(app.Ref()));
     if (const int extra = config_.ExtraColumn(); extra && extraText_ && (!mask || mask->test(static_cast<std::size_t>(extra))))
         cells_[static_cast<std::size_t>(extra)] = (*extraText_)(app);
 
@@ -454,7 +454,7 @@ void ViewController::SetRemovePositionNA(bool value) {
 bool ViewController::HasRef() const {
     if (provider_.Count() == 0) return false;
     const AppObject& first = provider_.GetRecord(0);
-    return !TrimBlanks(FileOf(first).Text(first.Ref)).empty();
+    return !TrimBlanks(FileOf(first).Text(first.Ref())).empty();
 }
 
 }  // namespace orrindale

@@ -138,7 +138,7 @@ public:
     const ViewRow& SetViewMode(int mode);
     void SetRemovePositionNA(bool value);
 
-    char GetRowAction(int row) const { return provider_.GetRecord(row).Action; }
+    char GetRowAction(int row) const { return provider_.GetRecord(row).Action(); }
     std::string GetFingerprint(int row) const {
         const AppObject& record = provider_.GetRecord(row);
         return record.Fingerprint(FileOf(record).Pool());

@@ -46,8 +46,8 @@ TEST(XMLReader, AppWithQualifierAndBrandedPart) {
   </App>)"));
     ASSERT_EQ(p.Count(), 1);
     const AppObject& r = p.GetRecord(0);
-    EXPECT_EQ(r.Action, 'A');
-    EXPECT_EQ(p.Text(r.Ref), "x1");
+    EXPECT_EQ(r.Action(), 'A');
+    EXPECT_EQ(p.Text(r.Ref()), "x1");
     EXPECT_THAT(DescribeItems(p, r), ElementsAre("App 17", "BaseVehicle 5909", "text (w/ AC)", "Qty (1)",
                                                  "PartType 1896", "Position 22", "BrandAAIAID (BXYZ)", "Part (ABC)"));
     EXPECT_TRUE(p.HasBaseVehicles());
@@ -94,10 +94,10 @@ TEST(XMLReader, ActionIsTheFirstCharacterOrNothing) {
     DataProvider p;
     LoadXml(p, dir, Aces(R"(<App action="D" id="1"/><App id="2"/><App action="" id="3"/><App action="Add" id="4"/>)"));
     ASSERT_EQ(p.Count(), 4);
-    EXPECT_EQ(p.GetRecord(0).Action, 'D');
-    EXPECT_EQ(p.GetRecord(1).Action, 0);
-    EXPECT_EQ(p.GetRecord(2).Action, 0);
-    EXPECT_EQ(p.GetRecord(3).Action, 'A');
+    EXPECT_EQ(p.GetRecord(0).Action(), 'D');
+    EXPECT_EQ(p.GetRecord(1).Action(), 0);
+    EXPECT_EQ(p.GetRecord(2).Action(), 0);
+    EXPECT_EQ(p.GetRecord(3).Action(), 'A');
 }
 
 TEST(XMLReader, UnknownElementsAreReportedPerState) {
