@@ -21,16 +21,6 @@ namespace {
 
 constexpr std::size_t kStreamBufferSize = 1 << 16;
 
-bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char a = s[s.size() - suffix.size() + i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != suffix[i]) return false;
-    }
-    return true;
-}
-
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 bool IsRegularFile(const std::string& path) {
@@ -62,7 +52,7 @@ bool IsXmlMemberName(std::string_view name) {
     std::size_t slash = name.rfind('/');
     std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
     if (base.rfind("._", 0) == 0) return false;
-    return EndsWithNoCase(base, ".xml");
+    return HasExtension(base, ".xml");
 }
 
 // Opens the archive or throws the reason with the file's name.
@@ -95,6 +85,16 @@ using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 // Names and kinds
 // ---------------------------------------------------------------------------------------------
 
+bool HasExtension(std::string_view fileName, std::string_view extension) {
+    if (fileName.size() < extension.size()) return false;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        char a = fileName[fileName.size() - extension.size() + i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != extension[i]) return false;
+    }
+    return true;
+}
+
 SourceName SplitSourceName(const std::string& name) {
     if (IsRegularFile(name)) return {name, {}};
     // The last ".zip:" whose left side is a file: members may hold ".zip:" themselves only after it.
@@ -126,9 +126,9 @@ InputKind DetectInputKind(const std::string& path) {
         ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6)))
         return InputKind::Zip;
     if (got >= 2 && magic[0] == 0x1f && magic[1] == 0x8b) return InputKind::Gzip;
-    if (fd >= 0 && EndsWithNoCase(path, ".zip"))
+    if (fd >= 0 && HasExtension(path, ".zip"))
         throw ArchiveError(Quoted(path) + " is not a zip archive");
-    if (fd >= 0 && EndsWithNoCase(path, ".gz")) throw ArchiveError(Quoted(path) + " is not a gzip file");
+    if (fd >= 0 && HasExtension(path, ".gz")) throw ArchiveError(Quoted(path) + " is not a gzip file");
     return InputKind::Plain;
 }
 

@@ -28,6 +28,10 @@ struct SourceName {
 };
 SourceName SplitSourceName(const std::string& name);
 
+// Whether a file name ends in extension (given in lower case, with its dot), the name's ASCII
+// letters compared ignoring case: "A.ZIP" has the extension ".zip".
+bool HasExtension(std::string_view fileName, std::string_view extension);
+
 enum class InputKind { Plain, Gzip, Zip };
 
 // The kind of file at path, from its first bytes (a .zip or .gz named otherwise still opens);

@@ -33,13 +33,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text);
 }
 
-bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
-    return true;
-}
-
 // ---- What libxml2 may load -------------------------------------------------------------------
 //
 // libxml2 loads every external resource (a DTD, an entity, an included schema) through one
@@ -62,7 +55,7 @@ bool IsLocalPath(const char* url) {
 xmlParserInputPtr GuardedEntityLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
     const LoadPolicy& policy = tLoadPolicy;
     if (url && policy.schemaFiles && IsLocalPath(url) &&
-        (url == policy.mainSchema || EndsWithNoCase(url, ".xsd")))
+        (url == policy.mainSchema || HasExtension(url, ".xsd")))
         return xmlNoNetExternalEntityLoader(url, id, context);
     return nullptr;
 }
@@ -307,7 +300,7 @@ SchemaValidationResult SchemaValidator::Validate(const std::string& fileName) {
     run.source = source.get();
     run.result = &result;
     run.cancel = &cancelRequested_;
-    run.onProgress = &OnProgress;
+    run.onProgress = &progress_;
 
     xmlSchemaValidCtxtPtr validation = xmlSchemaNewValidCtxt(compiled_->schema);
     if (!validation) throw std::bad_alloc();
@@ -348,9 +341,9 @@ SchemaValidationResult SchemaValidator::Validate(const std::string& fileName) {
         ErrorRouting routing(&run, &OnError);
         xmlParseDocument(parser);
     }
-    if (OnProgress && !run.stopped) {
+    if (progress_ && !run.stopped) {
         auto [position, total] = source->Progress(run.unpacked);
-        OnProgress(position, total);
+        progress_(position, total);
     }
     tRun = savedRun;
     tLoadPolicy = savedPolicy;
@@ -385,7 +378,7 @@ std::string FindSchemaForVersion(const std::string& folder, const std::string& v
     std::vector<fs::path> schemas;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fileEc;
-        if (it->is_regular_file(fileEc) && EndsWithNoCase(it->path().filename().string(), ".xsd"))
+        if (it->is_regular_file(fileEc) && HasExtension(it->path().filename().string(), ".xsd"))
             schemas.push_back(it->path());
     }
     if (ec) throw SchemaError("Cannot read the schema folder " + Quoted(folder) + ": " + ec.message());

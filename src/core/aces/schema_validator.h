@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orrindale {
@@ -56,8 +57,9 @@ public:
 
     const std::string& SchemaPath() const { return xsdPath_; }
 
+    using ProgressFunction = std::function<void(std::int64_t position, std::int64_t total)>;
     // Called as the file is read with (position, total) on the scale InputSource::Progress gives.
-    std::function<void(std::int64_t position, std::int64_t total)> OnProgress;
+    void SetProgressFunction(ProgressFunction progress) { progress_ = std::move(progress); }
 
     // Validates one file (a file, or ARCHIVE.zip:MEMBER). Malformed XML ends the validation with
     // a violation at its line. Throws InputFileError when the file cannot be opened and
@@ -72,6 +74,7 @@ private:
     struct Compiled;
     std::string xsdPath_;
     std::unique_ptr<Compiled> compiled_;
+    ProgressFunction progress_;
     std::atomic<bool> cancelRequested_{false};
 };
 

@@ -39,10 +39,10 @@ TEST_F(SchemaValidatorTest, AValidFileHasNoViolationsAndProgressReachesTheEnd) {
                                           test::TestApp(1) + test::TestApp(2) + "</ACES>\n");
     SchemaValidator validator(Schema());
     std::int64_t lastPosition = -1, lastTotal = -1;
-    validator.OnProgress = [&](std::int64_t position, std::int64_t total) {
+    validator.SetProgressFunction([&](std::int64_t position, std::int64_t total) {
         lastPosition = position;
         lastTotal = total;
-    };
+    });
     SchemaValidationResult result = validator.Validate(file);
     EXPECT_TRUE(result.Valid());
     EXPECT_THAT(result.violations, IsEmpty());
@@ -138,17 +138,17 @@ TEST_F(SchemaValidatorTest, CancelEndsTheValidationWithoutViolations) {
     std::string file = File("big.xml", text + "</ACES>\n");
     SchemaValidator validator(Schema());
     int calls = 0;
-    validator.OnProgress = [&](std::int64_t, std::int64_t) {
+    validator.SetProgressFunction([&](std::int64_t, std::int64_t) {
         ++calls;
         validator.Cancel();
-    };
+    });
     SchemaValidationResult result = validator.Validate(file);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(result.Valid());
     EXPECT_EQ(result.Count(), 0u);
     EXPECT_EQ(calls, 1);
     // The next validation runs in full.
-    validator.OnProgress = nullptr;
+    validator.SetProgressFunction(nullptr);
     result = validator.Validate(file);
     EXPECT_FALSE(result.cancelled);
     EXPECT_EQ(result.Count(), 5000u);
