@@ -117,7 +117,8 @@ std::string CheckPart(zip_t* archive, zip_uint64_t index, const std::string& nam
 
 std::string CheckPackage(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "the written workbook cannot be read back: " + SystemText(errno);
+    if (::stat(path.c_str(), &st) != 0)
+        return "the written workbook cannot be read back: " + SystemText(errno);
     if (st.st_size < kSmallestZip) return "the written workbook is empty or cut short";
 
     zip_error_t error;
