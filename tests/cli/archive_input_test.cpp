@@ -5,6 +5,7 @@
 
 #include "../core/aces/archive_test_util.h"
 #include "cli.h"
+#include "command_outcome.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -12,16 +13,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::CommandOutcome;
 
 template <typename Command>
 Result RunCommand(Command command, std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = command(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(command, args);
 }
 
 const char* kAces = R"(<ACES version="4.2"><Header><BrandAAIAID>BHDR</BrandAAIAID></Header>

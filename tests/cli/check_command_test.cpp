@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "command_outcome.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -12,16 +13,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = test::CommandOutcome;
 
 Outcome Check(std::vector<std::string> args) {
     args.insert(args.begin(), "check");
-    std::ostringstream out, err;
-    int status = RunMain(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(RunMain, args);
 }
 
 TEST(CheckCommand, DemoFileAgainstTheDemoDatabasesAsJson) {

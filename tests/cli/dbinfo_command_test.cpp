@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "command_outcome.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -14,15 +15,10 @@ using ::testing::HasSubstr;
 
 std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::CommandOutcome;
 
 Result DbInfo(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunDbInfo(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(RunDbInfo, args);
 }
 
 TEST(DbInfoCommand, ReportsDatesAndTableCounts) {

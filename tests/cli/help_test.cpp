@@ -5,20 +5,16 @@
 #include <sstream>
 
 #include "cli.h"
+#include "command_outcome.h"
 #include "core/util/system_util.h"
 
 namespace orrindale::cli {
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::CommandOutcome;
 
 Result Main(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = RunMain(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(RunMain, args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "command_outcome.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -13,15 +14,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::CommandOutcome;
 
 Result Info(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunInfo(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(RunInfo, args);
 }
 
 TEST(InfoCommand, JsonHasTheDocumentedKeys) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "command_outcome.h"
 #include "core/refdb/access_database.h"
 #include "core/refdb/access_test_util.h"
 #include "support/test_support.h"
@@ -21,15 +22,10 @@ namespace fs = std::filesystem;
 using access_test::CsvCell;
 using ::testing::HasSubstr;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::CommandOutcome;
 
 Result Table(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = RunTable(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(RunTable, args);
 }
 
 // The fixture databases and the Access files written by Access itself.

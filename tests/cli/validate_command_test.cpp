@@ -8,6 +8,7 @@
 #include "../core/aces/archive_test_util.h"
 #include "../core/aces/schema_test_util.h"
 #include "cli.h"
+#include "command_outcome.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -15,16 +16,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::CommandOutcome;
 
 Result Validate(std::vector<std::string> args) {
     args.insert(args.begin(), "validate");
-    std::ostringstream out, err;
-    int status = RunMain(args, out, err);
-    return {status, out.str(), err.str()};
+    return test::RunInProcess(RunMain, args);
 }
 
 class ValidateCommand : public ::testing::Test {
