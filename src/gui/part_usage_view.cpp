@@ -14,6 +14,7 @@
 #include "dialog_service.h"
 #include "qt_text.h"
 #include "report_grid.h"
+#include "window_stacking.h"
 
 namespace orrindale::gui {
 
@@ -120,13 +121,7 @@ PartUsageView::~PartUsageView() {
 }
 
 void PartUsageView::ShowNear(QWidget* mainWindow) {
-    if (!placed_ && mainWindow) {
-        QRect frame = mainWindow->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-        placed_ = true;
-    }
-    show();
-    raise();
+    ShowCentredOnce(this, mainWindow, placed_);
     activateWindow();
 }
 

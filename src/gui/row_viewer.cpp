@@ -11,6 +11,7 @@
 
 #include "core/aces/data_provider.h"
 #include "qt_text.h"
+#include "window_stacking.h"
 
 namespace orrindale::gui {
 
@@ -103,13 +104,7 @@ QString RowViewer::Text() const {
 }
 
 void RowViewer::ShowNear(QWidget* mainWindow) {
-    if (!placed_ && mainWindow) {
-        QRect frame = mainWindow->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-        placed_ = true;
-    }
-    show();
-    raise();
+    ShowCentredOnce(this, mainWindow, placed_);
 }
 
 }  // namespace orrindale::gui

@@ -73,4 +73,14 @@ void ModalWindowStacking::RestoreWhenNoModal() {
         if (window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) SetOnTop(window, true);
 }
 
+void ShowCentredOnce(QWidget* window, QWidget* mainWindow, bool& placed) {
+    if (!placed && mainWindow) {
+        QRect frame = mainWindow->frameGeometry();
+        window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
+        placed = true;
+    }
+    window->show();
+    window->raise();
+}
+
 }  // namespace orrindale::gui

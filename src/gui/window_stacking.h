@@ -34,4 +34,8 @@ class ModalWindowStacking : public QObject {
     std::vector<QPointer<QWidget>> steppedBack_;
 };
 
+// Shows window and raises it. The first time (placed false) it is first centred over mainWindow
+// and placed set; afterwards it keeps wherever the user moved it.
+void ShowCentredOnce(QWidget* window, QWidget* mainWindow, bool& placed);
+
 }  // namespace orrindale::gui
