@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStyledItemDelegate>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@ class QTableView;
 class QWidget;
 
 namespace orrindale::gui {
+
+// The delegate of grids whose rows are selected whole: a focus frame around one cell would only
+// distract, so cells are drawn without it.
+class WholeRowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
 
 // The height in pixels that text needs when word-wrapped into width - 4 pixels with font: the
 // number of lines times the font's line height, plus 1. Line breaks in the text start new

@@ -15,20 +15,8 @@ namespace orrindale::gui {
 
 namespace {
 
-// Rows are selected whole; a focus frame around one cell would only distract.
-class RowDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
-    }
-};
-
 void SetListBoxMode(QTableView* view) {
-    view->setItemDelegate(new RowDelegate(view));
+    view->setItemDelegate(new WholeRowDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -16,18 +16,6 @@ namespace orrindale::gui {
 
 namespace {
 
-// Rows are selected whole; a focus frame around one cell would only distract.
-class ReportRowDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
-    }
-};
-
 constexpr int kPumpIntervalMs = 30;
 
 }  // namespace
@@ -35,7 +23,7 @@ constexpr int kPumpIntervalMs = 30;
 // ---- Grid view
 
 ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent) {
-    setItemDelegate(new ReportRowDelegate(this));
+    setItemDelegate(new WholeRowDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
