@@ -159,7 +159,7 @@ void DataProvider::Load(const std::string& fileName) {
         std::lock_guard lock(rowSourceMutex_);
         rowSourceFile_.clear();
         if (packed_)
-            unpackedCopy_ = std::make_unique<UnpackedCopy>(fileName_);
+            unpackedCopy_ = std::make_unique<UnpackedCopy>(source->Path(), source->Member());
         else
             rowSourceFile_.open(sourcePath_, std::ios::binary);
     }

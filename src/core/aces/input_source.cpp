@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/util/input_file.h"
 #include "core/util/system_util.h"
@@ -485,7 +486,8 @@ std::string UnpackedCopyFolder() {
     return folder;
 }
 
-UnpackedCopy::UnpackedCopy(const std::string& name) : name_(name) {}
+UnpackedCopy::UnpackedCopy(std::string path, std::string member)
+    : path_(std::move(path)), member_(std::move(member)), name_(member_.empty() ? path_ : path_ + ":" + member_) {}
 
 UnpackedCopy::~UnpackedCopy() {
     if (fd_ >= 0) ::close(fd_);
@@ -494,7 +496,12 @@ UnpackedCopy::~UnpackedCopy() {
 void UnpackedCopy::UnpackTo(std::int64_t end) {
     if (unpacked_ >= end || ended_) return;
     if (!source_) {
-        source_ = InputSource::Open(name_);
+        try {
+            source_ = member_.empty() ? InputSource::Open(path_) : InputSource::OpenMember(path_, member_);
+        } catch (const InputFileError& e) {
+            // The file was removed or replaced by something that is not a file since the load.
+            throw DataProviderError(e.what());
+        }
         std::string folder = UnpackedCopyFolder();
         std::string pattern = folder + "/unpacked-XXXXXX.xml";
         fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);

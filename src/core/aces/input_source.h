@@ -118,7 +118,9 @@ private:
 // soon as it is made and disappears with this object (or the process).
 class UnpackedCopy {
 public:
-    explicit UnpackedCopy(const std::string& name);
+    // path: the file on disk; member: the .zip member to unpack, empty for a .gz. The member is
+    // named apart from the path because the archive need not be called .zip.
+    UnpackedCopy(std::string path, std::string member);
     ~UnpackedCopy();
     UnpackedCopy(const UnpackedCopy&) = delete;
     UnpackedCopy& operator=(const UnpackedCopy&) = delete;
@@ -130,7 +132,9 @@ public:
 private:
     void UnpackTo(std::int64_t end);
 
-    std::string name_;
+    std::string path_;
+    std::string member_;
+    std::string name_;  // for messages: the file, or ARCHIVE:MEMBER
     std::unique_ptr<InputSource> source_;
     int fd_ = -1;
     std::int64_t unpacked_ = 0;

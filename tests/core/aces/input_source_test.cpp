@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "aces_test_util.h"
 #include "archive_test_util.h"
@@ -60,7 +63,14 @@ TEST(PackedInput, GzipAndZipLoadTheSameRecordsAndRowSourcesAsThePlainFile) {
 
     auto gz = dir.Write("catalogue.xml.gz", Gzip(xml)).string();
     auto zip = WriteZip(dir, "catalogue.zip", {{"images/readme.txt", "x"}, {"pies.xml", kPies}, {"aces.xml", xml}});
-    for (const std::string& name : {gz, zip.string(), zip.string() + ":aces.xml"}) {
+    // Packed files named otherwise are told by their first bytes, for the load and for the rows.
+    auto readAll = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto gzUnnamed = dir.Write("catalogue-gz.pack", readAll(gz)).string();
+    auto zipUnnamed = dir.Write("catalogue-zip.pack", readAll(zip)).string();
+    for (const std::string& name : {gz, zip.string(), zip.string() + ":aces.xml", gzUnnamed, zipUnnamed}) {
         SCOPED_TRACE(name);
         DataProvider packed;
         packed.Load(name);
