@@ -15,7 +15,6 @@
 #include "core/aces/data_provider.h"
 #include "core/checks/application_checks.h"
 #include "core/checks/reference_index.h"
-#include "core/refdb/access_database.h"
 #include "core/refdb/data_mod_main.h"
 
 using namespace orrindale;
@@ -53,8 +52,7 @@ int main(int argc, char** argv) {
         DataModMain databases;
         databases.OpenVCdb(argv[2]);
         databases.OpenPCdb(argv[3]);
-        std::unique_ptr<AccessDatabase> qdb;
-        if (argc == 5) qdb = AccessDatabase::Open(argv[4]);
+        if (argc == 5) databases.OpenQdb(argv[4]);
 
         const long beforeLoad = StatusKb("VmRSS");
         DataProvider file;
@@ -67,9 +65,7 @@ int main(int argc, char** argv) {
         const long beforeIndex = StatusKb("VmRSS");
         ResetPeak();
         auto t = std::chrono::steady_clock::now();
-        const ReferenceIndex refs({databases.VCdbFile(), FormatVersionDate(databases.GetVCdbVersionDate())},
-                                  {databases.PCdbFile(), FormatVersionDate(databases.GetPCdbVersionDate())},
-                                  {qdb.get(), ""});
+        const ReferenceIndex refs = BuildReferenceIndex(databases);
         const double indexSeconds = Seconds(t);
         const long indexKb = StatusKb("VmHWM") - beforeIndex;
         std::printf("reference index (reads the tables the checks need): %.3f s = %.2f x load, %.1f MB peak\n",

@@ -64,15 +64,13 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     DataModMain databases;
     if (args.Has("vcdb")) databases.OpenVCdb(args.Value("vcdb"));
     if (args.Has("pcdb")) databases.OpenPCdb(args.Value("pcdb"));
+    if (args.Has("qdb")) databases.OpenQdb(args.Value("qdb"));
 
     DataProvider file;
     file.Load(fileName);
     for (const std::string& line : file.Errors()) err << "orrindale-cli: " << line << '\n';
 
-    ReferenceSource vcdb, pcdb;
-    if (databases.VCdbConnected()) vcdb = {databases.VCdbFile(), FormatVersionDate(databases.GetVCdbVersionDate())};
-    if (databases.PCdbConnected()) pcdb = {databases.PCdbFile(), FormatVersionDate(databases.GetPCdbVersionDate())};
-    const ReferenceIndex refs(vcdb, pcdb);
+    const ReferenceIndex refs = BuildReferenceIndex(databases);
     ApplicationChecks checks;
     checks.Run(file, refs);
     const std::vector<Example> examples = CollectExamples(checks, file, refs, limit);

@@ -19,6 +19,10 @@ const OptionHelp kVcdb{"vcdb", "FILE",
 const OptionHelp kPcdb{"pcdb", "FILE",
                        "The PCdb reference database (.mdb or .accdb). Default: the PCdb remembered in the "
                        "settings file."};
+const OptionHelp kQdb{"qdb", "FILE",
+                      "The Qdb qualifier database (.mdb or .accdb), which none of the commands needs: a "
+                      "qualifier without text of its own shows the Qdb's text with its parameters. Default: "
+                      "the Qdb remembered in the settings file when the VCdb or PCdb comes from there."};
 const OptionHelp kLayout{"layout", "NAME",
                          "The column layout: \"standard\" (the vehicle in a few columns), \"separate\" (one "
                          "column per vehicle attribute) or \"report\" (the layout of the pivot report). "
@@ -37,7 +41,7 @@ const OptionHelp kAppsOnly{"apps-only", "",
                            "Default: both."};
 
 std::vector<OptionHelp> ViewOptions(std::vector<OptionHelp> extra = {}) {
-    std::vector<OptionHelp> options = {kVcdb, kPcdb, kLayout, kSort, kFilter};
+    std::vector<OptionHelp> options = {kVcdb, kPcdb, kQdb, kLayout, kSort, kFilter};
     options.insert(options.end(), extra.begin(), extra.end());
     options.push_back(kAppsOnly);
     return options;
@@ -69,12 +73,14 @@ std::vector<Command> MakeCommands() {
           "",
           "check the reference databases; print their version dates and table counts",
           "Opens the VCdb and/or the PCdb, checks that each is the kind of database it is given as, and "
-          "prints its version date and number of tables. At least one of --vcdb and --pcdb is needed.",
+          "prints its version date and number of tables. At least one of --vcdb, --pcdb and --qdb is "
+          "needed.",
           {{"vcdb", "FILE", "The VCdb to check (.mdb or .accdb)."},
            {"pcdb", "FILE", "The PCdb to check (.mdb or .accdb)."},
-           {"json", "", "Print the same as one JSON object with the members vcdb and pcdb."}},
+           {"qdb", "FILE", "The Qdb to check (.mdb or .accdb)."},
+           {"json", "", "Print the same as one JSON object with the members vcdb, pcdb and qdb."}},
           {{0, "Every database given is valid."},
-           {1, "A database could not be read or is not a valid VCdb or PCdb; the message names it."},
+           {1, "A database could not be read or is not a valid VCdb, PCdb or Qdb; the message names it."},
            kUsage}},
          RunDbInfo},
         {{"view",
@@ -142,7 +148,9 @@ std::vector<Command> MakeCommands() {
           "FILE",
           "check every application against the reference databases; find duplicates and overlaps",
           "Loads the ACES file FILE and checks every application: identifiers that the VCdb or PCdb "
-          "given do not have (unknown-id), part type and position pairs the PCdb does not allow "
+          "given do not have and qualifiers the Qdb does not have (unknown-id), qualifiers the Qdb "
+          "replaces (replaced-qualifier), a number of parameters other than the Qdb text's placeholders "
+          "(qualifier-params), part type and position pairs the PCdb does not allow "
           "(position-not-valid), Years whose first year is after the last or outside 1896 to next year "
           "+ 2 (bad-years), a Qty that is missing, empty, zero, negative or not a number (bad-qty), a "
           "missing or empty Part (missing-part), applications equal in everything but id, action and "
@@ -153,6 +161,7 @@ std::vector<Command> MakeCommands() {
           "a database the checks against it are left out.",
           {{"vcdb", "FILE", "The VCdb to check identifiers against (.mdb or .accdb). Default: none."},
            {"pcdb", "FILE", "The PCdb to check part types and positions against. Default: none."},
+           {"qdb", "FILE", "The Qdb to check qualifiers and their parameters against. Default: none."},
            {"json", "",
             "Print one JSON object: records, rows_with_problems, problems (each kind with its "
             "count) and examples (app, kind, message)."},
@@ -195,6 +204,7 @@ std::vector<Command> MakeCommands() {
            {"pcdb", "FILE",
             "The PCdb for decoding the rows written to OUT. Default: the PCdb remembered in the settings "
             "file."},
+           kQdb,
            kLayout,
            {"json", "", "Print the counts as one JSON object (added, removed, changed, unchanged)."},
            kAppsOnly},

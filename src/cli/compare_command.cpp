@@ -29,16 +29,18 @@ int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ost
     // that a wrong database is reported before two large files are read.
     DataModMain dataModule;
     if (!outName.empty()) {
-        std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb");
+        std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb"), qdb = args.Value("qdb");
         if (vcdb.empty() || pcdb.empty()) {
             AppSettingsClass settings;
             if (vcdb.empty()) vcdb = settings.VehicleDatabase();
             if (pcdb.empty()) pcdb = settings.PartTypeDatabase();
+            if (!args.Has("qdb")) qdb = settings.QualifierDatabase();
         }
         if (vcdb.empty()) throw UsageError("no VCdb: give --vcdb FILE (none is remembered in the settings)");
         if (pcdb.empty()) throw UsageError("no PCdb: give --pcdb FILE (none is remembered in the settings)");
         dataModule.OpenVCdb(vcdb);
         dataModule.OpenPCdb(pcdb);
+        if (!qdb.empty()) dataModule.OpenQdb(qdb);
     }
 
     DataProvider oldFile(&dataModule), newFile(&dataModule);

@@ -18,8 +18,9 @@ struct DbSummary {
 
 int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args(argv, HelpOf("dbinfo"));
-    if (!args.Positional().empty()) throw UsageError("dbinfo takes no FILE; give --vcdb and --pcdb");
-    if (!args.Has("vcdb") && !args.Has("pcdb")) throw UsageError("dbinfo needs --vcdb FILE and/or --pcdb FILE");
+    if (!args.Positional().empty()) throw UsageError("dbinfo takes no FILE; give --vcdb, --pcdb or --qdb");
+    if (!args.Has("vcdb") && !args.Has("pcdb") && !args.Has("qdb"))
+        throw UsageError("dbinfo needs --vcdb FILE, --pcdb FILE or --qdb FILE");
 
     DataModMain module;
     std::vector<std::pair<std::string, DbSummary>> summaries;
@@ -33,6 +34,11 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
             module.OpenPCdb(args.Value("pcdb"));
             summaries.emplace_back("pcdb", DbSummary{args.Value("pcdb"), FormatVersionDate(module.GetPCdbVersionDate()),
                                                      module.GetPCdbSchemaVersion(), module.PCdbTableNames().size()});
+        }
+        if (args.Has("qdb")) {
+            module.OpenQdb(args.Value("qdb"));
+            summaries.emplace_back("qdb", DbSummary{args.Value("qdb"), FormatVersionDate(module.GetQdbVersionDate()),
+                                                    module.GetQdbSchemaVersion(), module.QdbTableNames().size()});
         }
     } catch (const InvalidDatabaseError& e) {
         err << "orrindale-cli: \"" << e.FileName() << "\": " << e.what() << '\n';
@@ -51,7 +57,7 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
         return 0;
     }
     for (const auto& [key, s] : summaries) {
-        out << (key == "vcdb" ? "VCdb: " : "PCdb: ") << s.file << '\n';
+        out << (key == "vcdb" ? "VCdb: " : key == "pcdb" ? "PCdb: " : "Qdb: ") << s.file << '\n';
         out << "  Version date: " << (s.versionDate.empty() ? "(none)" : s.versionDate) << '\n';
         if (!s.schemaVersion.empty()) out << "  Schema version: " << s.schemaVersion << '\n';
         out << "  Tables: " << s.tables << '\n';

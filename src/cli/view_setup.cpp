@@ -26,17 +26,19 @@ std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file,
     auto session = std::make_unique<ViewSession>();
     int layout = ParseLayout(args.Value("layout"));
 
-    std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb");
+    std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb"), qdb = args.Value("qdb");
     if (vcdb.empty() || pcdb.empty()) {
         AppSettingsClass settings;
         if (!settings.LoadMessage().empty()) err << "orrindale-cli: " << settings.LoadMessage() << '\n';
         if (vcdb.empty()) vcdb = settings.VehicleDatabase();
         if (pcdb.empty()) pcdb = settings.PartTypeDatabase();
+        if (!args.Has("qdb")) qdb = settings.QualifierDatabase();
     }
     if (vcdb.empty()) throw UsageError("no VCdb: give --vcdb FILE (none is remembered in the settings)");
     if (pcdb.empty()) throw UsageError("no PCdb: give --pcdb FILE (none is remembered in the settings)");
     session->dataModule.OpenVCdb(vcdb);
     session->dataModule.OpenPCdb(pcdb);
+    if (!qdb.empty()) session->dataModule.OpenQdb(qdb);
 
     session->provider.SetIncludeOnlyApps(args.Flag("apps-only"));
     session->provider.Load(file);

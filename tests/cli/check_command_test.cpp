@@ -34,6 +34,15 @@ TEST(CheckCommand, DemoFileAgainstTheDemoDatabasesAsJson) {
     EXPECT_EQ(j["examples"], nlohmann::json::parse(R"json([
         {"app": "51", "kind": "unknown-id", "message": "PartType 14356 is not in the PCdb (2024-09-27)"},
         {"app": "60", "kind": "unknown-id", "message": "EngineBase 9107 is not in the VCdb (2024-09-27)"}])json"));
+    // The demo Qdb misses one qualifier of App 60 on purpose.
+    r = Check({demo, "--vcdb", (test::BinaryDir() / "demo" / "vcdb.mdb").string(), "--pcdb",
+               (test::BinaryDir() / "demo" / "pcdb.mdb").string(), "--qdb", (test::BinaryDir() / "demo" / "qdb.mdb").string(),
+               "--json"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["examples"], nlohmann::json::parse(R"json([
+        {"app": "51", "kind": "unknown-id", "message": "PartType 14356 is not in the PCdb (2024-09-27)"},
+        {"app": "60", "kind": "unknown-id", "message": "EngineBase 9107 is not in the VCdb (2024-09-27)"},
+        {"app": "60", "kind": "unknown-id", "message": "Qual 7201 is not in the Qdb (2024-09-26)"}])json"));
     // Without databases only the checks that need none run: the demo file passes them.
     r = Check({demo, "--json"});
     EXPECT_EQ(r.status, 0);

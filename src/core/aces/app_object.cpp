@@ -16,6 +16,8 @@ std::string AppObject::Fingerprint(const StringPool& pool) const {
     text.reserve(32 * count_);
     for (int i = 1; i < count_; ++i) {
         const AppItem& item = items_[i];
+        // Qualifier ids and parameters came later than the fingerprint: it stays what it was.
+        if (item.Code == ek::Qual || item.Code == ek::Param) continue;
         text += ElementTable[item.Code].elementName;
         text += ':';
         if (IsTextValued(item.Code))

@@ -69,7 +69,8 @@ public:
     // The element's own id (item 0), 0 when the record has no items.
     std::int32_t Id() const { return count_ ? items_[0].Id() : 0; }
 
-    // MD5 of "Name:value;" for every item after the first, as 32 lower-case hex digits.
+    // MD5 of "Name:value;" for every item after the first but qualifier ids and parameters, as 32
+    // lower-case hex digits.
     std::string Fingerprint(const StringPool& pool) const;
 
 private:

@@ -104,9 +104,10 @@ inline bool IsItemCode(unsigned code) { return code < 256 && detail::kItemSet[co
 // Codes whose item value is the element's text.
 inline bool IsTextCode(unsigned code) { return code < 256 && detail::kTextSet[code]; }
 // Codes whose stored value is a pooled text rather than an identifier: the text set plus the
-// values built from attributes (Years, ProductionYears, NonDiagramAsset).
+// values built from attributes (Years, ProductionYears, NonDiagramAsset, a qualifier's param).
 inline bool IsTextValued(unsigned code) {
-    return IsTextCode(code) || code == ek::Years || code == ek::ProductionYears || code == ek::NonDiagramAsset;
+    return IsTextCode(code) || code == ek::Years || code == ek::ProductionYears || code == ek::NonDiagramAsset ||
+           code == ek::Param;
 }
 
 // Name of the reader state as used in messages: "Unknown", "Header", "App", "Asset", "Footer",

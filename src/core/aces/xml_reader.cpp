@@ -4,6 +4,7 @@
 
 #include "core/aces/data_provider.h"
 #include "core/aces/digital_asset.h"
+#include "core/aces/qualifier_text.h"
 
 namespace orrindale {
 
@@ -226,6 +227,11 @@ void XMLReader::StartElement(std::string_view name, const SaxAttributes& attribu
                 if (!subBrand.empty()) PushItem(ek::SubBrandAAIAID, provider_.Pool().Intern(subBrand));
             }
             break;
+        case ek::Param:
+            // A qualifier's parameter keeps its value and units as one pooled text.
+            builtValue = provider_.Pool().Intern(PackQualifierParam(attributes.Get("value"), attributes.Get("uom"),
+                                                                    attributes.Get("altvalue"), attributes.Get("altuom")));
+            break;
         case ek::Years:
             builtValue = provider_.Pool().Intern(BuildYears(attributes.Get("from"), attributes.Get("to")));
             break;
@@ -258,7 +264,7 @@ void XMLReader::StartElement(std::string_view name, const SaxAttributes& attribu
     if (recordOpen_ && IsItemCode(code)) {
         std::uint32_t value = 0;
         if (!attributes.Empty()) {
-            if (code == ek::Years || code == ek::ProductionYears)
+            if (code == ek::Years || code == ek::ProductionYears || code == ek::Param)
                 value = builtValue;
             else if (code == ek::Note)
                 value = provider_.Pool().Intern("Note: " + std::to_string(ParseId(attributes.Get("id"))));

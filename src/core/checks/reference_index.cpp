@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/refdb/access_database.h"
+#include "core/refdb/data_mod_main.h"
 
 namespace orrindale {
 
@@ -86,6 +87,14 @@ ReferenceIndex::ReferenceIndex(const ReferenceSource& vcdb, const ReferenceSourc
         dates_[static_cast<int>(which)] = source->versionDate;
         AddTables(*source->database, which);
     }
+}
+
+ReferenceIndex BuildReferenceIndex(DataModMain& databases) {
+    ReferenceSource vcdb, pcdb, qdb;
+    if (databases.VCdbConnected()) vcdb = {databases.VCdbFile(), FormatVersionDate(databases.GetVCdbVersionDate())};
+    if (databases.PCdbConnected()) pcdb = {databases.PCdbFile(), FormatVersionDate(databases.GetPCdbVersionDate())};
+    if (databases.QdbConnected()) qdb = {databases.QdbFile(), FormatVersionDate(databases.GetQdbVersionDate())};
+    return ReferenceIndex(vcdb, pcdb, qdb);
 }
 
 ReferenceIndex::Database ReferenceIndex::DatabaseOf(ElementKind code) {

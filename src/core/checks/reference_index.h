@@ -14,6 +14,7 @@
 namespace orrindale {
 
 class AccessDatabase;
+class DataModMain;
 
 // One reference database as the checks see it: the open file (null when none is connected) and
 // its version date as shown to the user ("2023-10-26", or empty when it has none).
@@ -75,6 +76,9 @@ class ReferenceIndex {
     std::unordered_set<std::uint64_t> positions_;
     std::unordered_map<std::int32_t, Qualifier> qualifiers_;
 };
+
+// The index of the databases the module has open (any of them may be missing).
+ReferenceIndex BuildReferenceIndex(DataModMain& databases);
 
 // How many distinct placeholders a Qdb qualifier text has: <p1 type="size"/> and <p2 …/> make two;
 // a placeholder that appears twice counts once.

@@ -26,6 +26,8 @@ constexpr std::array<std::uint8_t, 256> MakeGroups() {
     g[ek::Qty] = kPartDetail;
     g[ek::MfrLabel] = kPartDetail;
     g[ek::DisplayOrder] = kPartDetail;
+    g[ek::Qual] = kComment;
+    g[ek::Param] = kComment;
     g[ek::Text] = kComment;
     g[ek::Note] = kComment;
     return g;

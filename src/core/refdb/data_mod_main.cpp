@@ -105,7 +105,7 @@ std::string FormatVersionDate(const VersionDate& date) {
 
 DataModMain::DataModMain() {
     for (int code = 0; code < kElementCount; ++code) {
-        if (!ElementTable[code].tableName.empty() || code == ek::Country)
+        if (!ElementTable[code].tableName.empty() || code == ek::Country || code == ek::Qual)
             caches_[code] = std::make_unique<CacheClass>(CacheBuckets(static_cast<ElementKind>(code)));
     }
 }
@@ -148,6 +148,41 @@ void DataModMain::ClosePCdb() {
     pcdb_.reset();
     pcdbFileName_.clear();
     ClearCaches();
+}
+
+void DataModMain::OpenQdb(const std::string& fileName) {
+    CloseQdb();
+    auto db = AccessDatabase::Open(fileName);
+    if (!db->HasTable("Qualifier")) throw InvalidDatabaseError(kInvalidQdb, fileName);
+    for (std::string_view table : {"Qualifier", "Version"}) db->CheckTable(table);
+    qdb_ = std::move(db);
+    qdbFileName_ = fileName;
+}
+
+void DataModMain::CloseQdb() {
+    qdb_.reset();
+    qdbFileName_.clear();
+    ClearCaches();
+}
+
+VersionDate DataModMain::GetQdbVersionDate() { return qdb_ ? ReadVersionDate(*qdb_) : std::nullopt; }
+std::string DataModMain::GetQdbSchemaVersion() { return qdb_ ? ReadSchemaVersion(*qdb_) : std::string(); }
+const std::vector<std::string>& DataModMain::QdbTableNames() {
+    static const std::vector<std::string> none;
+    return qdb_ ? qdb_->TableNames() : none;
+}
+
+const LookupGeneric& DataModMain::LookupQualifier(int id) {
+    if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::Qual, id))) return *cached;
+    auto value = std::make_unique<::orrindale::LookupGeneric>(id);
+    if (qdb_) {
+        const AccessTable& table = qdb_->Table("Qualifier");
+        if (auto row = FindRow(table, "QualifierID", id)) {
+            value->SetFound(true);
+            value->SetName(TextOf(table, *row, "QualifierText", 1));
+        }
+    }
+    return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::Qual, id, std::move(value)));
 }
 
 void DataModMain::ClearCaches() {

@@ -40,13 +40,14 @@ std::string FormatVersionDate(const VersionDate& date);
 // followed by "Name" for tables it does not know.
 std::string PublishedNameColumn(std::string_view table);
 
-// The reference-database module: owns the VCdb and PCdb (read-only Access files), validates
+// The reference-database module: owns the VCdb, the PCdb and the optional Qdb (read-only Access files), validates
 // them, and decodes identifiers into lookup values kept in one cache per element code, so each
 // identifier is read from a database at most once while the program runs.
 class DataModMain : public BaseVehiclePreloader {
 public:
     static constexpr const char* kInvalidVCdb = "This is not a valid VCdb Access Database.";
     static constexpr const char* kInvalidPCdb = "This is not a valid PCdb Access Database.";
+    static constexpr const char* kInvalidQdb = "This is not a valid Qdb Access Database.";
 
     DataModMain();
     ~DataModMain() override;
@@ -76,9 +77,20 @@ public:
     std::string GetPCdbSchemaVersion();
     const std::vector<std::string>& PCdbTableNames();
 
+    // The qualifier database, which nothing needs: it must have a Qualifier table. Its version
+    // date is VersionDate, or PublicationDate in files published from 2026 on.
+    void OpenQdb(const std::string& fileName);
+    void CloseQdb();
+    bool QdbConnected() const { return qdb_ != nullptr; }
+    const std::string& QdbFileName() const { return qdbFileName_; }
+    VersionDate GetQdbVersionDate();
+    std::string GetQdbSchemaVersion();
+    const std::vector<std::string>& QdbTableNames();
+
     // The open files themselves, for passes that read whole tables (the checks); null when none.
     const AccessDatabase* VCdbFile() const { return vcdb_.get(); }
     const AccessDatabase* PCdbFile() const { return pcdb_.get(); }
+    const AccessDatabase* QdbFile() const { return qdb_.get(); }
 
     // Lookups return values owned by the caches; they stay valid until a database is opened or
     // closed, which empties the caches. An identifier of a database that is not open reads as
@@ -93,6 +105,8 @@ public:
     const ::orrindale::LookupEquipmentBase& LookupEquipmentBase(int id);
     const LookupBoreStroke& LookupEngineBoreStroke(int id);
     const ::orrindale::LookupGeneric& LookupPosition(int id);
+    // A qualifier's text in the Qdb, placeholders and all (<p1 type="size"/>).
+    const ::orrindale::LookupGeneric& LookupQualifier(int id);
 
     // Fills the BaseVehicle cache for vehicle types 5, 6 and 7 in one pass; once per run.
     void PreloadBaseVehicles() override;
@@ -117,11 +131,13 @@ private:
 
     std::unique_ptr<AccessDatabase> vcdb_;
     std::unique_ptr<AccessDatabase> pcdb_;
+    std::unique_ptr<AccessDatabase> qdb_;
     std::array<std::unique_ptr<CacheClass>, kElementCount> caches_;
     bool baseVehiclesLoaded_ = false;
     bool disableModelLogic_ = false;
     std::string vcdbFileName_;
     std::string pcdbFileName_;
+    std::string qdbFileName_;
 };
 
 }  // namespace orrindale

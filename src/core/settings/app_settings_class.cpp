@@ -88,6 +88,12 @@ std::string AppSettingsClass::PartTypeDatabase() const {
 void AppSettingsClass::SetPartTypeDatabase(const std::string& value) {
     Write("PartTypeDatabase", value);
 }
+std::string AppSettingsClass::QualifierDatabase() const {
+    return ReadString("QualifierDatabase");
+}
+void AppSettingsClass::SetQualifierDatabase(const std::string& value) {
+    Write("QualifierDatabase", value);
+}
 
 std::string AppSettingsClass::TextFilePath() const {
     return ReadString("TextFilePath");

@@ -38,6 +38,9 @@ class AppSettingsClass {
     void SetVehicleDatabase(const std::string& value);
     std::string PartTypeDatabase() const;
     void SetPartTypeDatabase(const std::string& value);
+    // The Qdb, optional; empty when none is remembered.
+    std::string QualifierDatabase() const;
+    void SetQualifierDatabase(const std::string& value);
     // Folder of the last ACES file loaded, with its trailing separator.
     std::string TextFilePath() const;
     void SetTextFilePath(const std::string& value);

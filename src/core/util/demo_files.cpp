@@ -21,8 +21,10 @@ std::optional<DemoFiles> FindDemoFiles(const std::string& programFolder) {
                         (folder / "pcdb.mdb").string()};
         std::error_code ec;
         if (fs::is_regular_file(files.aces, ec) && fs::is_regular_file(files.vcdb, ec) &&
-            fs::is_regular_file(files.pcdb, ec))
+            fs::is_regular_file(files.pcdb, ec)) {
+            if (fs::is_regular_file(folder / "qdb.mdb", ec)) files.qdb = (folder / "qdb.mdb").string();
             return files;
+        }
     }
     return std::nullopt;
 }

@@ -168,6 +168,7 @@ void ViewConfig::SetViewMode(int mode) {
             AddColumn("Attributes", 2);
             MapAttributes(true);
             AddSingle("Qualifiers", ek::Text);
+            MapElement(ek::Qual);
             AddSingle("Notes", ek::Note);
             break;
         case kSeparate:
@@ -178,6 +179,7 @@ void ViewConfig::SetViewMode(int mode) {
             AddSingle("SubModel", ek::SubModel);
             for (const auto& c : kSeparateAttributes) AddSingle(c.name, c.code);
             AddSingle("Qualifiers", ek::Text);
+            MapElement(ek::Qual);
             AddSingle("Notes", ek::Note);
             break;
         case kReport:
@@ -190,6 +192,7 @@ void ViewConfig::SetViewMode(int mode) {
             MapAttributes(false);
             AddColumn("Notes", 1);
             MapElement(ek::Text);
+            MapElement(ek::Qual);
             MapElement(ek::Note);
             break;
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/aces/qualifier_text.h"
 #include "core/refdb/data_mod_main.h"
 #include "core/refdb/lookup_value.h"
 #include "core/util/text_compare.h"
@@ -139,14 +140,36 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
             case ek::Asset:
                 SetCell(ek::App, std::to_string(id));
                 break;
+            case ek::Qual: {
+                // A qualifier without text of its own shows the Qdb's, with its parameters put in.
+                std::vector<QualifierParam> params;
+                bool hasText = false;
+                for (const AppItem* next = &item + 1;
+                     next != app.end() && (next->Code == ek::Param || next->Code == ek::Text); ++next) {
+                    if (next->Code == ek::Param)
+                        params.push_back(UnpackQualifierParam(file.Text(next->Value)));
+                    else if (!TrimBlanks(file.Text(next->Value)).empty())
+                        hasText = true;
+                }
+                if (!hasText) {
+                    const LookupGeneric& qualifier = dataModule_.LookupQualifier(id);
+                    if (qualifier.Found()) AppendCell(ek::Qual, FillQualifierText(qualifier.Name(), params));
+                }
+                break;
+            }
+            case ek::Param:
+                break;
             case ek::AssetName:
             case ek::AssetItemOrder:
             case ek::AssetItemRef:
             case ek::MfrLabel:  // ACES 5.0 gives one label per language
             case ek::NonDiagramAsset:
             case ek::Note:
-            case ek::Text:
                 AppendCell(code, file.Text(item.Value));
+                break;
+            case ek::Text:
+                // An empty text leaves the qualifier to the Qdb (above), and no separator behind.
+                if (!TrimBlanks(file.Text(item.Value)).empty()) AppendCell(code, file.Text(item.Value));
                 break;
             case ek::BaseVehicle: {
                 const LookupBaseVehicle& b = dataModule_.LookupBaseVehicle(id);

@@ -48,7 +48,7 @@ TEST(XMLReader, AppWithQualifierAndBrandedPart) {
     const AppObject& r = p.GetRecord(0);
     EXPECT_EQ(r.Action(), 'A');
     EXPECT_EQ(p.Text(r.Ref()), "x1");
-    EXPECT_THAT(DescribeItems(p, r), ElementsAre("App 17", "BaseVehicle 5909", "text (w/ AC)", "Qty (1)",
+    EXPECT_THAT(DescribeItems(p, r), ElementsAre("App 17", "BaseVehicle 5909", "Qual 6", "param (AC)", "text (w/ AC)", "Qty (1)",
                                                  "PartType 1896", "Position 22", "BrandAAIAID (BXYZ)", "Part (ABC)"));
     EXPECT_TRUE(p.HasBaseVehicles());
 }

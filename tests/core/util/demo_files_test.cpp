@@ -26,6 +26,10 @@ TEST(DemoFiles, InstalledDemoBesideTheProgramsFolder) {
     EXPECT_EQ(demo->aces, (dir.path() / "usr/share/orrindale/demo/sample.xml").string());
     EXPECT_EQ(demo->vcdb, (dir.path() / "usr/share/orrindale/demo/vcdb.mdb").string());
     EXPECT_EQ(demo->pcdb, (dir.path() / "usr/share/orrindale/demo/pcdb.mdb").string());
+    EXPECT_EQ(demo->qdb, "");  // the Qdb is not needed
+    std::ofstream(dir.path() / "usr/share/orrindale/demo/qdb.mdb") << "x";
+    EXPECT_EQ(FindDemoFiles((dir.path() / "usr/bin").string())->qdb,
+              (dir.path() / "usr/share/orrindale/demo/qdb.mdb").string());
 }
 
 TEST(DemoFiles, BuildFolderDemoTwoFoldersUpAndIncompleteFoldersAreSkipped) {

@@ -1,4 +1,4 @@
-#include "core/refdb/qualifier_text.h"
+#include "core/aces/qualifier_text.h"
 
 #include <array>
 
