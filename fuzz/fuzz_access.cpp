@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/refdb/access_database.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
 #include "fuzz_support.h"
 
@@ -42,7 +42,7 @@ void ReadEveryTable(const std::string& file) {
 // The reference-database module over the file; files that are not of the kind asked for are
 // refused with InvalidDatabaseError, damage with AccessError.
 void OpenAsReference(const std::string& file) {
-    DataModMain module;
+    ReferenceDatabases module;
     try {
         module.OpenVCdb(file);
         FormatVersionDate(module.GetVCdbVersionDate());
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         OpenAsReference(file);
     } catch (const std::exception& e) {
-        fuzz::Crash(std::string("undocumented exception: ") + e.what());
+        fuzz::Crash(std::string("exception of an unexpected type: ") + e.what());
     }
     return 0;
 }

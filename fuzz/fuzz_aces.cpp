@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_config.h"
 #include "core/view/view_controller.h"
 #include "fuzz_support.h"
@@ -19,11 +19,11 @@ namespace {
 using namespace orrindale;
 
 struct Context {
-    DataModMain dataModule;
-    DataProvider provider{&dataModule};
+    ReferenceDatabases databases;
+    DataProvider provider{&databases};
     Context() {
-        dataModule.OpenVCdb(fuzz::BuildPath("demo/vcdb.mdb"));
-        dataModule.OpenPCdb(fuzz::BuildPath("demo/pcdb.mdb"));
+        databases.OpenVCdb(fuzz::BuildPath("demo/vcdb.mdb"));
+        databases.OpenPCdb(fuzz::BuildPath("demo/pcdb.mdb"));
     }
 };
 
@@ -40,9 +40,9 @@ void ReadEveryRecord(DataProvider& provider, std::size_t fileSize) {
     }
 }
 
-void ReadEveryCell(DataProvider& provider, DataModMain& dataModule) {
+void ReadEveryCell(DataProvider& provider, ReferenceDatabases& databases) {
     for (int mode : {ViewConfig::kStandard, ViewConfig::kSeparate, ViewConfig::kReport}) {
-        ViewController controller(provider, dataModule, mode);
+        ViewController controller(provider, databases, mode);
         for (int row = 0; row < controller.RowCount(); ++row)
             for (int col = 1; col <= controller.ColumnCount(); ++col) controller.GetCellText(row, col);
         if (mode == ViewConfig::kReport) controller.GetNotes();
@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DataProviderError&) {
         return 0;  // a record over the reader's limits: the load stops with a message
     } catch (const std::exception& e) {
-        fuzz::Crash(std::string("Load threw an undocumented exception: ") + e.what());
+        fuzz::Crash(std::string("Load threw an exception of an unexpected type: ") + e.what());
     }
     try {
         ReadEveryRecord(provider, size);
-        ReadEveryCell(provider, context->dataModule);
+        ReadEveryCell(provider, context->databases);
     } catch (const std::exception& e) {
         fuzz::Crash(std::string("reading the loaded records threw: ") + e.what());
     }

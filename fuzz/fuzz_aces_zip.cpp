@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DataProviderError&) {
         return 0;  // damaged, not an archive, no ACES member, or a record over the reader's limits
     } catch (const std::exception& e) {
-        fuzz::Crash(std::string("Load threw an undocumented exception: ") + e.what());
+        fuzz::Crash(std::string("Load threw an exception of an unexpected type: ") + e.what());
     }
     try {
         for (int i = provider->Count() - 1; i >= 0; --i) provider->RowSource(i);

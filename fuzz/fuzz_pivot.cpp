@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
-#include "core/reports/document_class.h"
+#include "core/refdb/reference_databases.h"
+#include "core/reports/pivot_definition.h"
 #include "core/reports/pivot_report.h"
 #include "core/reports/report_grid_source.h"
 #include "core/view/view_controller.h"
@@ -21,25 +21,25 @@ namespace {
 using namespace orrindale;
 
 struct Context {
-    DataModMain dataModule;
-    DataProvider provider{&dataModule};
+    ReferenceDatabases databases;
+    DataProvider provider{&databases};
     std::unique_ptr<ViewController> controller;
     Context() {
-        dataModule.OpenVCdb(fuzz::BuildPath("demo/vcdb.mdb"));
-        dataModule.OpenPCdb(fuzz::BuildPath("demo/pcdb.mdb"));
+        databases.OpenVCdb(fuzz::BuildPath("demo/vcdb.mdb"));
+        databases.OpenPCdb(fuzz::BuildPath("demo/pcdb.mdb"));
         provider.Load(fuzz::SourcePath("demo/sample.xml"));
-        controller = std::make_unique<ViewController>(provider, dataModule);
+        controller = std::make_unique<ViewController>(provider, databases);
     }
 };
 
-void CheckRoundTrip(const DocumentClass& doc) {
+void CheckRoundTrip(const PivotDefinition& doc) {
     const std::string text = doc.ToJsonText();
     const std::string file =
         fuzz::WriteScratchFile("saved.pdef", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    DocumentClass reloaded;
+    PivotDefinition reloaded;
     try {
         reloaded.LoadFromFile(file);
-    } catch (const InvalidDocFileError&) {
+    } catch (const InvalidPivotDefinitionError&) {
         fuzz::Crash("a saved definition does not load");
     }
     if (reloaded.ToJsonText() != text) fuzz::Crash("a saved definition loads with other values");
@@ -52,7 +52,7 @@ void RunReport(Context& context, const std::string& file) {
     } catch (const PivotReportError&) {
         return;  // more report columns than a report can have
     }
-    report->Execute();
+    report->Build();
     PivotReportGridSource grid(*report);
     for (int col : grid.VisibleColumns()) grid.Heading(col);
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -70,13 +70,13 @@ void RunReport(Context& context, const std::string& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Context* context = new Context();
     const std::string file = fuzz::WriteScratchFile("input.pdef", data, size);
-    DocumentClass doc;
+    PivotDefinition doc;
     try {
         doc.LoadFromFile(file);
-    } catch (const InvalidDocFileError&) {
+    } catch (const InvalidPivotDefinitionError&) {
         return 0;  // not JSON, not an object, or another class identifier
     } catch (const std::exception& e) {
-        fuzz::Crash(std::string("LoadFromFile threw an undocumented exception: ") + e.what());
+        fuzz::Crash(std::string("LoadFromFile threw an exception of an unexpected type: ") + e.what());
     }
     try {
         doc.GetFootnoteTable();
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRoundTrip(doc);
         RunReport(*context, file);
     } catch (const std::exception& e) {
-        fuzz::Crash(std::string("undocumented exception: ") + e.what());
+        fuzz::Crash(std::string("exception of an unexpected type: ") + e.what());
     }
     return 0;
 }

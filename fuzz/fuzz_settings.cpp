@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/refdb/lookup_value.h"
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "core/view/sort_definition.h"
 #include "core/view/view_config.h"
 #include "fuzz_support.h"
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const char* const kHeadings[] = {"Make", "Part Type", "Part_Type", "Years", "", "Notes"};
 
 // Every value the program reads from the settings, as one text to compare two loads by.
-std::string ReadEverything(const AppSettingsClass& settings) {
+std::string ReadEverything(const AppSettings& settings) {
     std::string all = settings.VehicleDatabase() + '\n' + settings.PartTypeDatabase() + '\n' +
                       settings.TextFilePath() + '\n' + settings.FontName() + '\n' +
                       std::to_string(settings.FontSize()) + '\n' + settings.MissingValueFormat() + '\n' +
@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path folder = SettingsFile::SettingsFolder(base.string());
     fs::remove_all(base);
     fs::create_directories(folder);
-    fuzz::WriteFile((folder / AppSettingsClass::kFileName).string(), data, size);
+    fuzz::WriteFile((folder / AppSettings::kFileName).string(), data, size);
     try {
         std::string before;
         {
-            AppSettingsClass settings(base.string());
+            AppSettings settings(base.string());
             before = ReadEverything(settings);
             settings.SetFontSize(settings.FontSize());  // any change makes Save write the file
             try {
@@ -69,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return 0;  // a text that is not UTF-8 cannot be written back
             }
         }
-        AppSettingsClass reloaded(base.string());
+        AppSettings reloaded(base.string());
         if (!reloaded.LoadMessage().empty())
             fuzz::Crash("a saved file loads with: " + reloaded.LoadMessage());
         if (ReadEverything(reloaded) != before) fuzz::Crash("a saved file loads with other values");
     } catch (const std::exception& e) {
-        fuzz::Crash(std::string("undocumented exception: ") + e.what());
+        fuzz::Crash(std::string("exception of an unexpected type: ") + e.what());
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "cli.h"
 #include "core/util/system_util.h"
-#include "window_help.h"
+#include "gui/window/window_help.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

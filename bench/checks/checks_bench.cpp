@@ -15,7 +15,7 @@
 #include "core/aces/data_provider.h"
 #include "core/checks/application_checks.h"
 #include "core/checks/reference_index.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 
 using namespace orrindale;
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        DataModMain databases;
+        ReferenceDatabases databases;
         databases.OpenVCdb(argv[2]);
         databases.OpenPCdb(argv[3]);
         if (argc == 5) databases.OpenQdb(argv[4]);

@@ -23,7 +23,7 @@
 #include "core/export/export_app_grid.h"
 #include "core/export/grid_source.h"
 #include "core/export/package_check.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 
 using namespace orrindale;
@@ -202,7 +202,7 @@ Result Export(GridSource& grid, OutputFormat format, const std::string& file, st
                     }
                 });
             }
-            exporter.Execute(file);
+            exporter.Write(file);
         },
         file);
 }
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
           Export(shared, OutputFormat::Workbook, xlsx, 0));
 
     if (argc == 5) {
-        DataModMain db;
+        ReferenceDatabases db;
         db.OpenVCdb(argv[3]);
         db.OpenPCdb(argv[4]);
         DataProvider provider(&db);

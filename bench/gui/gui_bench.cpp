@@ -13,12 +13,12 @@
 #include <random>
 #include <vector>
 
-#include "application.h"
+#include "gui/window/application.h"
 #include "core/aces/data_provider.h"
-#include "grid_model.h"
-#include "grid_view.h"
-#include "main_window.h"
-#include "startup_options.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
+#include "gui/window/main_window.h"
+#include "gui/window/startup_options.h"
 
 using namespace orrindale::gui;
 

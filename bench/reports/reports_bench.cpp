@@ -20,8 +20,8 @@
 #include <string>
 
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
-#include "core/reports/document_class.h"
+#include "core/refdb/reference_databases.h"
+#include "core/reports/pivot_definition.h"
 #include "core/reports/part_usage_report.h"
 #include "core/reports/pivot_report.h"
 #include "core/view/view_controller.h"
@@ -73,7 +73,7 @@ PartColumn BrakeColumn(const char* name, const char* partType, const char* posit
 // Four brake columns whose rewrites put front and rear pads and rotors of one vehicle on one row;
 // everything else goes to the catch-all column.
 std::string WriteBrakeDefinition(const std::filesystem::path& file) {
-    DocumentClass doc;
+    PivotDefinition doc;
     doc.Document = "Brakes";
     doc.CombineYears = true;
     doc.CatchallCol = true;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        DataModMain db;
+        ReferenceDatabases db;
         db.OpenVCdb(argv[2]);
         db.OpenPCdb(argv[3]);
         DataProvider provider(&db);
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         ok = InChild([&](double base) {
                  auto start = std::chrono::steady_clock::now();
                  PivotReport pivot(controller, definition);
-                 pivot.Execute();
+                 pivot.Build();
                  const double build = Seconds(start);
                  const double peak = PeakMb() - base;
                  const double kept = CurrentMb() - base;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 
 using namespace orrindale;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        DataModMain db;
+        ReferenceDatabases db;
         auto t = std::chrono::steady_clock::now();
         db.OpenVCdb(argv[2]);
         db.OpenPCdb(argv[3]);

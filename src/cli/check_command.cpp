@@ -4,7 +4,7 @@
 #include "core/aces/data_provider.h"
 #include "core/checks/application_checks.h"
 #include "core/checks/reference_index.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 
 namespace orrindale::cli {
 
@@ -61,7 +61,7 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     const std::string& fileName = args.Positional()[0];
     const std::int64_t limit = ParseLimit(args.Value("limit", "10"));
 
-    DataModMain databases;
+    ReferenceDatabases databases;
     if (args.Has("vcdb")) databases.OpenVCdb(args.Value("vcdb"));
     if (args.Has("pcdb")) databases.OpenPCdb(args.Value("pcdb"));
     if (args.Has("qdb")) databases.OpenQdb(args.Value("qdb"));

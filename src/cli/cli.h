@@ -63,7 +63,7 @@ const ProgramHelp& CliHelp();
 // The whole program after its name: --help, --version, COMMAND [ARGUMENTS] and COMMAND --help.
 // Returns the exit status; a usage error prints the command's synopsis and gives 2, another
 // error gives 1 with its message.
-int RunMain(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunCommandLine(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 int RunInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // export FILE OUT: the decoded grid as comma-separated text (.csv), tab-delimited text (.txt) or a

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "cli.h"
-#include "core/refdb/data_mod_main.h"
-#include "core/settings/app_settings_class.h"
+#include "core/refdb/reference_databases.h"
+#include "core/settings/app_settings.h"
 #include "core/util/system_util.h"
 
 namespace orrindale::cli {
@@ -295,7 +295,7 @@ const ProgramHelp& CliHelp() {
         h.exitStatuses = {{0, "Done."}, kFailed, kUsage};
         h.extraSections = {
             {"FILES", "$XDG_CONFIG_HOME/" + std::string(SettingsFile::kApplicationId) + "/" +
-                          AppSettingsClass::kFileName +
+                          AppSettings::kFileName +
                           " (by default under ~/.config): the settings file, where the window remembers the "
                           "reference databases."},
             {"ENVIRONMENT", "XDG_CONFIG_HOME: the folder of the settings folder (default ~/.config)."}};
@@ -331,7 +331,7 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int RunMain(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = argv;
     if (args.empty()) {
         err << FormatHelp(CliHelp());

@@ -3,7 +3,7 @@
 #include "core/compare/file_comparison.h"
 #include "core/export/export_app_grid.h"
 #include "core/export/output_format.h"
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "view_setup.h"
 
 namespace orrindale::cli {
@@ -27,23 +27,23 @@ int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ost
 
     // The databases are needed only to decode the rows written to OUT; they are opened first so
     // that a wrong database is reported before two large files are read.
-    DataModMain dataModule;
+    ReferenceDatabases databases;
     if (!outName.empty()) {
         std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb"), qdb = args.Value("qdb");
         if (vcdb.empty() || pcdb.empty()) {
-            AppSettingsClass settings;
+            AppSettings settings;
             if (vcdb.empty()) vcdb = settings.VehicleDatabase();
             if (pcdb.empty()) pcdb = settings.PartTypeDatabase();
             if (!args.Has("qdb")) qdb = settings.QualifierDatabase();
         }
         if (vcdb.empty()) throw UsageError("no VCdb: give --vcdb FILE (none is remembered in the settings)");
         if (pcdb.empty()) throw UsageError("no PCdb: give --pcdb FILE (none is remembered in the settings)");
-        dataModule.OpenVCdb(vcdb);
-        dataModule.OpenPCdb(pcdb);
-        if (!qdb.empty()) dataModule.OpenQdb(qdb);
+        databases.OpenVCdb(vcdb);
+        databases.OpenPCdb(pcdb);
+        if (!qdb.empty()) databases.OpenQdb(qdb);
     }
 
-    DataProvider oldFile(&dataModule), newFile(&dataModule);
+    DataProvider oldFile(&databases), newFile(&databases);
     oldFile.SetIncludeOnlyApps(args.Flag("apps-only"));
     newFile.SetIncludeOnlyApps(args.Flag("apps-only"));
     oldFile.Load(positional[0]);
@@ -63,13 +63,13 @@ int RunCompare(const std::vector<std::string>& argv, std::ostream& out, std::ost
     }
     if (outName.empty()) return 0;
 
-    ViewController oldView(oldFile, dataModule, layout);
-    ViewController newView(newFile, dataModule, layout);
+    ViewController oldView(oldFile, databases, layout);
+    ViewController newView(newFile, databases, layout);
     ComparisonGridSource grid(comparison, oldFile, oldView, newFile, newView);
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(format);
     exporter.SetDocumentTitle(newFile.DocumentTitle());
-    exporter.Execute(outName);
+    exporter.Write(outName);
     return 0;
 }
 

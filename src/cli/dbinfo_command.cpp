@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 
 namespace orrindale::cli {
 
@@ -22,7 +22,7 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     if (!args.Has("vcdb") && !args.Has("pcdb") && !args.Has("qdb"))
         throw UsageError("dbinfo needs --vcdb FILE, --pcdb FILE or --qdb FILE");
 
-    DataModMain module;
+    ReferenceDatabases module;
     std::vector<std::pair<std::string, DbSummary>> summaries;
     try {
         if (args.Has("vcdb")) {

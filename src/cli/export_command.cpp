@@ -84,7 +84,7 @@ int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     }
 
     InterruptGuard guard;
-    if (!exporter.Execute(outName)) {
+    if (!exporter.Write(outName)) {
         const int signalNumber = InterruptGuard::Signal();
         if (signalNumber == SIGINT)
             err << "orrindale-cli: export cancelled; " << outName << " was not written\n";

@@ -4,7 +4,7 @@
 
 #include "cli.h"
 #include "core/export/export_grid.h"
-#include "core/reports/document_class.h"
+#include "core/reports/pivot_definition.h"
 #include "core/reports/part_usage_report.h"
 #include "core/reports/pivot_report.h"
 #include "core/reports/report_grid_source.h"
@@ -18,9 +18,9 @@ namespace {
 // load, with the file named.
 void CheckDefinition(const std::string& fileName) {
     try {
-        DocumentClass definition;
+        PivotDefinition definition;
         definition.LoadFromFile(fileName);
-    } catch (const InvalidDocFileError& e) {
+    } catch (const InvalidPivotDefinitionError& e) {
         throw std::runtime_error("\"" + fileName + "\": " + e.what());
     }
 }
@@ -60,10 +60,10 @@ int RunPivot(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     std::unique_ptr<PivotReport> report;
     try {
         report = std::make_unique<PivotReport>(*session->controller, definition);
-    } catch (const InvalidDocFileError& e) {
+    } catch (const InvalidPivotDefinitionError& e) {
         throw std::runtime_error("\"" + definition + "\": " + e.what());
     }
-    report->Execute();
+    report->Build();
     PivotReportGridSource grid(*report);
     ExportGrid exporter(grid);
     exporter.SetProgressStep(100);

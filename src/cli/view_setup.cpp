@@ -1,6 +1,6 @@
 #include "view_setup.h"
 
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "core/util/text_compare.h"
 #include "core/util/text_util.h"
 
@@ -28,7 +28,7 @@ std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file,
 
     std::string vcdb = args.Value("vcdb"), pcdb = args.Value("pcdb"), qdb = args.Value("qdb");
     if (vcdb.empty() || pcdb.empty()) {
-        AppSettingsClass settings;
+        AppSettings settings;
         if (!settings.LoadMessage().empty()) err << "orrindale-cli: " << settings.LoadMessage() << '\n';
         if (vcdb.empty()) vcdb = settings.VehicleDatabase();
         if (pcdb.empty()) pcdb = settings.PartTypeDatabase();
@@ -36,13 +36,13 @@ std::unique_ptr<ViewSession> OpenView(const Args& args, const std::string& file,
     }
     if (vcdb.empty()) throw UsageError("no VCdb: give --vcdb FILE (none is remembered in the settings)");
     if (pcdb.empty()) throw UsageError("no PCdb: give --pcdb FILE (none is remembered in the settings)");
-    session->dataModule.OpenVCdb(vcdb);
-    session->dataModule.OpenPCdb(pcdb);
-    if (!qdb.empty()) session->dataModule.OpenQdb(qdb);
+    session->databases.OpenVCdb(vcdb);
+    session->databases.OpenPCdb(pcdb);
+    if (!qdb.empty()) session->databases.OpenQdb(qdb);
 
     session->provider.SetIncludeOnlyApps(args.Flag("apps-only"));
     session->provider.Load(file);
-    session->controller = std::make_unique<ViewController>(session->provider, session->dataModule, layout);
+    session->controller = std::make_unique<ViewController>(session->provider, session->databases, layout);
     ViewController& controller = *session->controller;
 
     for (const std::string& filter : args.Values("filter")) {

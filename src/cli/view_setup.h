@@ -6,7 +6,7 @@
 
 #include "cli.h"
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 
 namespace orrindale::cli {
@@ -14,8 +14,8 @@ namespace orrindale::cli {
 // A loaded file decoded through the reference databases, in the layout, filter and order the
 // command line asked for.
 struct ViewSession {
-    DataModMain dataModule;
-    DataProvider provider{&dataModule};
+    ReferenceDatabases databases;
+    DataProvider provider{&databases};
     std::unique_ptr<ViewController> controller;
 };
 

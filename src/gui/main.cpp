@@ -1,6 +1,6 @@
-#include "application.h"
-#include "main_window.h"
-#include "startup_options.h"
+#include "gui/window/application.h"
+#include "gui/window/main_window.h"
+#include "gui/window/startup_options.h"
 
 int main(int argc, char** argv) {
     if (auto status = orrindale::gui::AnswerHelpOrVersion(argc, argv)) return *status;

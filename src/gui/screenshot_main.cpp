@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "application.h"
-#include "main_window.h"
+#include "gui/window/application.h"
+#include "gui/window/main_window.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,7 +17,7 @@ using Outcome = test::CommandOutcome;
 
 Outcome Check(std::vector<std::string> args) {
     args.insert(args.begin(), "check");
-    return test::RunInProcess(RunMain, args);
+    return test::RunInProcess(RunCommandLine, args);
 }
 
 TEST(CheckCommand, DemoFileAgainstTheDemoDatabasesAsJson) {

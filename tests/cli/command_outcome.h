@@ -12,7 +12,7 @@ struct CommandOutcome {
     std::string out, err;
 };
 
-// Runs a command function (RunMain for a whole command line, or one command's own function) on
+// Runs a command function (RunCommandLine for a whole command line, or one command's own function) on
 // args in this process and collects what it printed.
 template <typename Command>
 CommandOutcome RunInProcess(Command command, const std::vector<std::string>& args) {

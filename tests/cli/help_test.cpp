@@ -1,4 +1,4 @@
-// --help, --version and usage errors of orrindale-cli, run in-process through RunMain.
+// --help, --version and usage errors of orrindale-cli, run in-process through RunCommandLine.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 using Result = test::CommandOutcome;
 
 Result Main(const std::vector<std::string>& args) {
-    return test::RunInProcess(RunMain, args);
+    return test::RunInProcess(RunCommandLine, args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -20,7 +20,7 @@ Result Info(std::vector<std::string> args) {
     return test::RunInProcess(RunInfo, args);
 }
 
-TEST(InfoCommand, JsonHasTheDocumentedKeys) {
+TEST(InfoCommand, JsonGivesRecordsHeaderFooterErrorsAndLoadTime) {
     test::TempDir dir;
     auto file = dir.Write("a.xml", R"(<ACES version="4.2"><Header><DocumentTitle>T</DocumentTitle></Header>
 <App id="1"><Qty>1</Qty></App><Asset id="2"><AssetName>A</AssetName></Asset><Foo/>

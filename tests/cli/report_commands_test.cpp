@@ -10,7 +10,7 @@
 #include "cli.h"
 #include "core/export/package_check.h"
 #include "core/refdb/lookup_value.h"
-#include "core/reports/document_class.h"
+#include "core/reports/pivot_definition.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -34,7 +34,7 @@ class ReportCommands : public ::testing::Test {
 <App id="5"><BaseVehicle id="1004"/><PartType id="1684"/><Position id="30"/><Part>R</Part></App>
 </ACES>)")
                    .string();
-        DocumentClass doc;
+        PivotDefinition doc;
         doc.Document = "Pads";
         doc.CatchallCol = true;
         for (const char* side : {"Left", "Right"}) {

@@ -20,7 +20,7 @@ using Result = test::CommandOutcome;
 
 Result Validate(std::vector<std::string> args) {
     args.insert(args.begin(), "validate");
-    return test::RunInProcess(RunMain, args);
+    return test::RunInProcess(RunCommandLine, args);
 }
 
 class ValidateCommand : public ::testing::Test {

@@ -8,7 +8,7 @@
 
 #include "cli.h"
 #include "core/refdb/lookup_value.h"
-#include "core/reports/document_class.h"
+#include "core/reports/pivot_definition.h"
 #include "support/test_support.h"
 
 namespace orrindale::cli {
@@ -23,7 +23,7 @@ class VersionForms : public ::testing::Test {
         vcdb = (test::BinaryDir() / "demo" / "vcdb.mdb").string();
         pcdb = (test::BinaryDir() / "demo" / "pcdb.mdb").string();
         if (!fs::exists(vcdb) || !fs::exists(pcdb)) GTEST_SKIP() << "demo databases not built";
-        DocumentClass doc;
+        PivotDefinition doc;
         doc.Document = "Brakes";
         doc.CatchallCol = true;
         for (const char* type : {"Disc Brake Pad Set", "Disc Brake Rotor"}) {

@@ -5,15 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app_grid_export.h"
-#include "compare_dialog.h"
+#include "gui/window/app_grid_export.h"
+#include "gui/dialogs/compare_dialog.h"
 #include "core/compare/comparison_display.h"
 #include "core/view/view_controller.h"
-#include "filter_dialog.h"
-#include "grid_model.h"
-#include "grid_view.h"
+#include "gui/dialogs/filter_dialog.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "status_bar.h"
+#include "gui/window/status_bar.h"
 
 namespace orrindale::gui::test {
 namespace {

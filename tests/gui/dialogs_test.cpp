@@ -8,14 +8,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "core/view/view_controller.h"
-#include "filter_dialog.h"
-#include "grid_model.h"
-#include "grid_view.h"
+#include "gui/dialogs/filter_dialog.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "sort_dialog.h"
-#include "status_bar.h"
+#include "gui/dialogs/sort_dialog.h"
+#include "gui/window/status_bar.h"
 
 namespace orrindale::gui::test {
 namespace {

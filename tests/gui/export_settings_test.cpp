@@ -14,16 +14,16 @@
 #include <chrono>
 #include <thread>
 
-#include "app_grid_export.h"
+#include "gui/window/app_grid_export.h"
 #include "core/refdb/lookup_value.h"
-#include "core/settings/app_settings_class.h"
-#include "export_dialog.h"
-#include "grid_model.h"
-#include "grid_util.h"
-#include "grid_view.h"
+#include "core/settings/app_settings.h"
+#include "gui/dialogs/export_dialog.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_util.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "settings_dialog.h"
-#include "status_bar.h"
+#include "gui/dialogs/settings_dialog.h"
+#include "gui/window/status_bar.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -476,7 +476,7 @@ TEST_F(SettingsTest, OkAppliesFontAndFormatAtOnceStoresEverythingAndSaves) {
     EXPECT_TRUE(dialogs.messages.empty());
 
     // Saved at once: a fresh store reads the new values.
-    AppSettingsClass saved(dir.path().string());
+    AppSettings saved(dir.path().string());
     EXPECT_EQ(saved.FontName(), "Verdana");
     EXPECT_EQ(saved.FontSize(), 12);
     EXPECT_TRUE(saved.BoldHeadFlag());
@@ -596,7 +596,7 @@ TEST_F(GridUtilTest, SavingAskedForAFileWritesTheShownColumnsInTheirOrder) {
     save.FileName = QStringLiteral("report.pdef");
     TempDir out;
     dialogs.saveFileNames.push_back(Q(out.path() / "r.csv"));
-    ASSERT_TRUE(save.Execute(nullptr));
+    ASSERT_TRUE(save.Run(nullptr));
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].title.toStdString(), "File Export");
     EXPECT_EQ(dialogs.saveRequests[0].prompt.toStdString(), "report");
@@ -611,9 +611,9 @@ TEST_F(GridUtilTest, SavingAskedForAFileWritesTheShownColumnsInTheirOrder) {
     // Capitals are not ".csv": a workbook under that name. A cancelled dialog writes nothing.
     TableExport again(&view);
     dialogs.saveFileNames.push_back(Q(out.path() / "r.CSV"));
-    ASSERT_TRUE(again.Execute(nullptr));
+    ASSERT_TRUE(again.Run(nullptr));
     EXPECT_EQ(ReadFile(out.path() / "r.CSV").substr(0, 2), "PK");
-    EXPECT_FALSE(again.Execute(nullptr));
+    EXPECT_FALSE(again.Run(nullptr));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 2);
 }
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "application.h"
+#include "gui/window/application.h"
 
 int main(int argc, char** argv) {
     // Test discovery runs the program too, where no display may exist.

@@ -1,6 +1,6 @@
 #include "gui_test_support.h"
 
-#include "grid_model.h"
+#include "gui/window/grid_model.h"
 
 #include <QAction>
 #include <QDialog>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_service.h"
-#include "main_window.h"
+#include "gui/dialogs/dialog_service.h"
+#include "gui/window/main_window.h"
 #include "support/test_support.h"
 
 namespace orrindale::gui::test {

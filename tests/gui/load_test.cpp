@@ -8,12 +8,12 @@
 #include <future>
 #include <thread>
 
-#include "aux_dialogs.h"
+#include "gui/dialogs/aux_dialogs.h"
 #include "core/view/view_controller.h"
-#include "grid_model.h"
-#include "grid_view.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "status_bar.h"
+#include "gui/window/status_bar.h"
 
 namespace orrindale::gui::test {
 namespace {

@@ -10,14 +10,14 @@
 #include <QUrl>
 #include <fstream>
 
-#include "core/refdb/data_mod_main.h"
-#include "core/settings/app_settings_class.h"
+#include "core/refdb/reference_databases.h"
+#include "core/settings/app_settings.h"
 #include "core/view/view_controller.h"
-#include "aux_dialogs.h"
-#include "grid_model.h"
-#include "grid_view.h"
+#include "gui/dialogs/aux_dialogs.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "status_bar.h"
+#include "gui/window/status_bar.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, OpeningTheSourceFileNeedsBothDatabases) {
     EXPECT_EQ(dialogs.openRequests[1].title.toStdString(), "Select PCdb Access Database");
     EXPECT_EQ(dialogs.openRequests[1].text.toStdString(), "Access Databases (*.mdb *.accdb)");
     // Both choices are remembered at once.
-    AppSettingsClass saved(dir.path().string());
+    AppSettings saved(dir.path().string());
     EXPECT_EQ(saved.VehicleDatabase(), DemoVcdb().string());
     EXPECT_EQ(saved.PartTypeDatabase(), DemoPcdb().string());
     EXPECT_TRUE(dialogs.messages.empty());
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, CommandLineFileThatDoesNotExistIsReportedOnceAfterTheWind
 TEST_F(MainWindowTest, ADatabaseThatFailsAtStartUpIsReportedAndTheRestOfStartUpRuns) {
     auto bogus = dir.Write("not-a-database.mdb", "this is not an Access file");
     {
-        AppSettingsClass settings(dir.path().string());
+        AppSettings settings(dir.path().string());
         settings.SetVehicleDatabase(bogus.string());
         settings.SetPartTypeDatabase(DemoPcdb().string());
         settings.Save();
@@ -209,8 +209,8 @@ TEST_F(MainWindowTest, ADatabaseThatFailsAtStartUpIsReportedAndTheRestOfStartUpR
     ASSERT_TRUE(WaitFor([&] { return !dialogs.messages.empty(); }));
     EXPECT_TRUE(dialogs.messages[0].text.contains("not-a-database.mdb"))
         << dialogs.messages[0].text.toStdString();
-    EXPECT_FALSE(window->DataModule().VCdbConnected());
-    EXPECT_TRUE(window->DataModule().PCdbConnected());
+    EXPECT_FALSE(window->Databases().VCdbConnected());
+    EXPECT_TRUE(window->Databases().PCdbConnected());
     EXPECT_EQ(window->Status()->PanelText(2).toStdString(), " p: 2024-09-27");
     // The grid's columns were built and files are accepted.
     EXPECT_GT(window->Model()->columnCount(), 10);
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, ADatabaseThatFailsAtStartUpIsReportedAndTheRestOfStartUpR
 
 TEST_F(MainWindowTest, SchemaVersionsOfThe2026LayoutsShowBesideTheDates) {
     {
-        AppSettingsClass settings(dir.path().string());
+        AppSettings settings(dir.path().string());
         settings.SetVehicleDatabase(orrindale::test::FixtureDatabase("vcdb2026"));
         settings.SetPartTypeDatabase(orrindale::test::FixtureDatabase("pcdb2026"));
         settings.Save();
@@ -257,7 +257,7 @@ TEST_F(MainWindowTest, AnInvalidDatabaseChosenIsReportedWithItsFileAndNotRemembe
     EXPECT_TRUE(dialogs.messages[0].text.contains(Q(bogus))) << dialogs.messages[0].text.toStdString();
     // Not remembered, so the next start does not fail on it again.
     EXPECT_EQ(window->Settings().VehicleDatabase(), "");
-    EXPECT_EQ(AppSettingsClass(dir.path().string()).VehicleDatabase(), "");
+    EXPECT_EQ(AppSettings(dir.path().string()).VehicleDatabase(), "");
     EXPECT_FALSE(Enabled("alOpenFileToView"));
     EXPECT_TRUE(window->isVisible());
 }
@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, ClosingStoresEveryColumnWidthUnderItsHeadingAndSaves) {
     window->Grid()->setColumnWidth(make + 1, 61);
     window->close();
     window.reset();
-    AppSettingsClass saved(dir.path().string());
+    AppSettings saved(dir.path().string());
     EXPECT_EQ(saved.GetSavedWidth("Make"), 137);
     EXPECT_EQ(saved.GetSavedWidth("Years"), 61);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(saved.FilePath())));

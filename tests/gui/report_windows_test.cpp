@@ -15,24 +15,24 @@
 #include <cmath>
 #include <filesystem>
 
-#include "aux_dialogs.h"
+#include "gui/dialogs/aux_dialogs.h"
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/reports/pivot_report.h"
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "core/view/view_config.h"
 #include "core/view/view_controller.h"
-#include "grid_model.h"
-#include "grid_view.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "part_column_editor.h"
-#include "part_usage_view.h"
-#include "pivot_report_def.h"
-#include "pivot_report_view.h"
-#include "qt_text.h"
-#include "report_grid.h"
-#include "row_editor.h"
-#include "row_viewer.h"
+#include "gui/reports/part_column_editor.h"
+#include "gui/reports/part_usage_view.h"
+#include "gui/reports/pivot_definition_editor.h"
+#include "gui/reports/pivot_report_view.h"
+#include "gui/common/qt_text.h"
+#include "gui/reports/report_grid.h"
+#include "gui/reports/selector_editor.h"
+#include "gui/window/row_viewer.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -123,8 +123,8 @@ PartColumn PadsColumn(const std::string& name, const std::string& position, cons
     return column;
 }
 
-DocumentClass LeftRightDefinition() {
-    DocumentClass doc;
+PivotDefinition LeftRightDefinition() {
+    PivotDefinition doc;
     doc.Document = "R";
     doc.CatchallCol = true;
     doc.PartColumns = {PadsColumn("Left", "Front Left"), PadsColumn("Right", "Front Right", "1")};
@@ -151,12 +151,12 @@ TEST_F(ReportCommandsTest, PivotDefinitionBuiltInTheEditorIsSavedStartedAndShown
     const QString definition = Q(dir.path() / "R");
     dialogs.saveFileNames.push_back(definition);
 
-    PivotReportDef* def = nullptr;
+    PivotDefinitionEditor* def = nullptr;
     int modals = WithModal(
         [&] { Trigger("alPivotReport"); },
         {
             [&](QWidget* w) {  // the definition editor
-                def = qobject_cast<PivotReportDef*>(w);
+                def = qobject_cast<PivotDefinitionEditor*>(w);
                 ASSERT_NE(def, nullptr);
                 EXPECT_EQ(def->windowTitle().toStdString(), "Pivot Report Definition");
                 EXPECT_EQ(window->Controller().ViewMode(), ViewConfig::kReport);
@@ -174,7 +174,7 @@ TEST_F(ReportCommandsTest, PivotDefinitionBuiltInTheEditorIsSavedStartedAndShown
                 ClickLater(TabButton(editor, "tsPartTypes", "btnAdd"));
             },
             [&](QWidget* w) {  // its part type, picked from the file's values
-                auto* row = qobject_cast<RowEditor*>(w);
+                auto* row = qobject_cast<SelectorEditor*>(w);
                 ASSERT_NE(row, nullptr);
                 EXPECT_EQ(row->windowTitle().toStdString(), "Add/Edit Part Type");
                 row->FillNames();
@@ -191,7 +191,7 @@ TEST_F(ReportCommandsTest, PivotDefinitionBuiltInTheEditorIsSavedStartedAndShown
                 ClickLater(TabButton(editor, "tsPositions", "btnAdd"));
             },
             [&](QWidget* w) {  // its position, changed to Front
-                auto* row = qobject_cast<RowEditor*>(w);
+                auto* row = qobject_cast<SelectorEditor*>(w);
                 EXPECT_EQ(row->windowTitle().toStdString(), "Add/Edit Position");
                 row->SetName("Front Left");
                 row->SetStub("Front");
@@ -221,7 +221,7 @@ TEST_F(ReportCommandsTest, PivotDefinitionBuiltInTheEditorIsSavedStartedAndShown
                 ClickLater(TabButton(editor, "tsPositions", "btnEdit"));
             },
             [&](QWidget* w) {
-                auto* row = qobject_cast<RowEditor*>(w);
+                auto* row = qobject_cast<SelectorEditor*>(w);
                 EXPECT_EQ(row->Name().toStdString(), "Front Left");
                 EXPECT_EQ(row->Stub().toStdString(), "Front");
                 row->SetName("Front Right");
@@ -276,7 +276,7 @@ TEST_F(ReportCommandsTest, PivotDefinitionBuiltInTheEditorIsSavedStartedAndShown
         });
     EXPECT_EQ(modals, 12);
     // The saved definition is the one the report used.
-    DocumentClass saved;
+    PivotDefinition saved;
     saved.LoadFromFile(ToStd(definition + ".pdef"));
     ASSERT_EQ(saved.PartColumns.size(), 2u);
     EXPECT_EQ(saved.PartColumns[1].Name, "Right");
@@ -300,14 +300,14 @@ TEST_F(ReportCommandsTest, PivotCommandClosedWithoutStartBuildsNothingAndBadDefi
     // A definition changed after its last save: answering No runs the report from the file as
     // saved, and a file that is no definition ends the command with its message.
     std::string wrong = dir.Write("wrong.pdef", R"({"classid": "another"})").string();
-    DocumentClass doc = LeftRightDefinition();
+    PivotDefinition doc = LeftRightDefinition();
     std::string good = (dir.path() / "good.pdef").string();
     doc.SaveToFile(good);
     dialogs.openFileNames = {Q(good)};
     dialogs.buttons = {QMessageBox::No};
     modals = WithModal([&] { Trigger("alPivotReport"); },
                        {[&](QWidget* w) {
-                            auto* def = qobject_cast<PivotReportDef*>(w);
+                            auto* def = qobject_cast<PivotDefinitionEditor*>(w);
                             def->Action("acOpen")->trigger();
                             // The file in the editor is replaced on disk before Start.
                             std::filesystem::copy_file(wrong, good,
@@ -397,7 +397,7 @@ class PivotViewerTest : public ::testing::Test {
         controller = std::make_unique<ViewController>(provider, db, 0);
     }
     // Builds the report of doc in a shown viewer, clicking Cancel as soon as it shows when asked.
-    PivotReportView& Show(const DocumentClass& doc, bool cancel = false) {
+    PivotReportView& Show(const PivotDefinition& doc, bool cancel = false) {
         std::string file = (dir.path() / "def.pdef").string();
         doc.SaveToFile(file);
         report = std::make_unique<PivotReport>(*controller, file);
@@ -419,8 +419,8 @@ class PivotViewerTest : public ::testing::Test {
         canceller.start();
     }
     // One column taking every part type.
-    static DocumentClass AnyPartDefinition() {
-        DocumentClass doc;
+    static PivotDefinition AnyPartDefinition() {
+        PivotDefinition doc;
         doc.Document = "All";
         PartColumn column;
         column.Name = "Any";
@@ -435,7 +435,7 @@ class PivotViewerTest : public ::testing::Test {
     TempDir dir;
     ScriptedDialogService dialogs;
     ScopedDialogService scope{dialogs};
-    DataModMain db;
+    ReferenceDatabases db;
     DataProvider provider{&db};
     std::unique_ptr<ViewController> controller;
     std::unique_ptr<PivotReport> report;
@@ -508,7 +508,7 @@ TEST_F(PivotViewerTest, DoubleClickOnTheBackgroundShowsAboutWithTheReportsPool) 
 
 TEST_F(PivotViewerTest, DefinitionThatTakesNothingShowsNoRowsAndCountsTheApplicationsRead) {
     LoadFile(PadsFile());
-    DocumentClass doc;
+    PivotDefinition doc;
     doc.Document = "Nothing";
     PartColumn column = PadsColumn("Rear", "Rear");
     doc.PartColumns = {column};
@@ -583,7 +583,7 @@ class DefinitionEditorTest : public ::testing::Test {
     }
     // A definition file with columns A, B (disabled) and C.
     std::string AbcFile(int separator = 59) {
-        DocumentClass doc;
+        PivotDefinition doc;
         doc.Document = "Brakes";
         doc.Description = "Pads\nand rotors";
         doc.UpshiftMake = true;
@@ -603,8 +603,8 @@ class DefinitionEditorTest : public ::testing::Test {
     TempDir dir;
     ScriptedDialogService dialogs;
     ScopedDialogService scope{dialogs};
-    AppSettingsClass settings{(dir.path() / "settings").string()};
-    std::unique_ptr<PivotReportDef> editor = std::make_unique<PivotReportDef>(settings, nullptr);
+    AppSettings settings{(dir.path() / "settings").string()};
+    std::unique_ptr<PivotDefinitionEditor> editor = std::make_unique<PivotDefinitionEditor>(settings, nullptr);
 };
 
 TEST_F(DefinitionEditorTest, ControlsCarryTheirCaptionsHintsAndSeparatorCodes) {
@@ -664,7 +664,7 @@ TEST_F(DefinitionEditorTest, SaveNeedsChangesAndAReportNameAndStartNeedsAColumn)
     EXPECT_FALSE(editor->Dirty());
     EXPECT_FALSE(Enabled("acSave"));
     EXPECT_FALSE(Enabled("acSaveAs"));
-    DocumentClass saved;
+    PivotDefinition saved;
     saved.LoadFromFile((dir.path() / "r.pdef").string());
     EXPECT_EQ(saved.Document, "R");
     EXPECT_EQ(saved.Description, "notes");
@@ -751,7 +751,7 @@ TEST_F(DefinitionEditorTest, SeparatorOutsideTheListShowsNoneAndIsSavedAsZero) {
     EXPECT_FALSE(editor->Dirty());
     Child<QCheckBox>(editor.get(), "chkCombineYears")->click();
     editor->Action("acSave")->trigger();
-    DocumentClass saved;
+    PivotDefinition saved;
     saved.LoadFromFile((dir.path() / "abc.pdef").string());
     EXPECT_EQ(saved.PartSepChar, 0);
     EXPECT_TRUE(saved.CombineYears);
@@ -781,7 +781,7 @@ TEST_F(DefinitionEditorTest, ClosingWithChangesAsksToSaveThem) {
     dialogs.buttons = {QMessageBox::Yes};
     editor->reject();
     EXPECT_FALSE(editor->isVisible());
-    DocumentClass saved;
+    PivotDefinition saved;
     saved.LoadFromFile((dir.path() / "abc.pdef").string());
     EXPECT_EQ(saved.Document, "Saved");
     editor->show();
@@ -796,7 +796,7 @@ TEST_F(DefinitionEditorTest, ClosingWithChangesAsksToSaveThem) {
 
 TEST_F(DefinitionEditorTest, CancelledColumnEditorLeavesTheDefinitionAsItWas) {
     Open(AbcFile());
-    const DocumentClass before = editor->Document();
+    const PivotDefinition before = editor->Document();
     editor->SelectRow(1);
     int modals = WithModal([&] { editor->Action("acEdit")->trigger(); },
                            {[&](QWidget* w) {
@@ -824,7 +824,7 @@ class ColumnEditorTest : public ::testing::Test {
     void Add(const char* tab, const QString& name, const QString& stub = QString(), const QString& footnote = QString()) {
         int modals = WithModal([&] { TabButton(&editor, tab, "btnAdd")->click(); },
                                {[&](QWidget* w) {
-                                   auto* row = qobject_cast<RowEditor*>(w);
+                                   auto* row = qobject_cast<SelectorEditor*>(w);
                                    ASSERT_NE(row, nullptr);
                                    EXPECT_TRUE(row->Name().isEmpty());
                                    row->SetName(name);
@@ -838,7 +838,7 @@ class ColumnEditorTest : public ::testing::Test {
         editor.SelectRow(row);
         WithModal([&] { TabButton(&editor, tab, "btnEdit")->click(); },
                   {[&](QWidget* w) {
-                      qobject_cast<RowEditor*>(w)->SetName(name);
+                      qobject_cast<SelectorEditor*>(w)->SetName(name);
                       Child<QPushButton>(w, "btnOK")->click();
                   }});
     }
@@ -969,7 +969,7 @@ TEST_F(PivotViewerTest, ValueListsOfTheColumnEditorComeFromTheReportView) {
     editor.SetCurrentKind(PartSelectorList::kPositions);
     WithModal([&] { TabButton(&editor, "tsPositions", "btnAdd")->click(); },
               {[&](QWidget* w) {
-                  auto* row = qobject_cast<RowEditor*>(w);
+                  auto* row = qobject_cast<SelectorEditor*>(w);
                   row->FillNames();
                   auto* names = Child<QComboBox>(row, "cboName");
                   QStringList items;

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "core/util/system_util.h"
-#include "startup_options.h"
+#include "gui/window/startup_options.h"
 
 namespace orrindale::gui {
 namespace {

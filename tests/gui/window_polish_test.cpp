@@ -12,14 +12,14 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "core/refdb/data_mod_main.h"
-#include "export_dialog.h"
-#include "grid_model.h"
-#include "grid_view.h"
+#include "core/refdb/reference_databases.h"
+#include "gui/dialogs/export_dialog.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui_test_support.h"
-#include "row_viewer.h"
-#include "status_bar.h"
-#include "window_stacking.h"
+#include "gui/window/row_viewer.h"
+#include "gui/window/status_bar.h"
+#include "gui/common/window_stacking.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -97,8 +97,8 @@ TEST_F(WindowPolishTest, ADatabaseThatFailsAtStartUpIsReportedOnceWithItsFileAnd
     window.reset();
     Start(QString(), QString());
     EXPECT_TRUE(dialogs.messages.size() == 1u) << dialogs.MessageTexts().join(" | ").toStdString();
-    EXPECT_TRUE(window->DataModule().PCdbConnected());
-    EXPECT_FALSE(window->DataModule().VCdbConnected());
+    EXPECT_TRUE(window->Databases().PCdbConnected());
+    EXPECT_FALSE(window->Databases().VCdbConnected());
 }
 
 TEST_F(WindowPolishTest, AFailedDatabaseChoiceLeavesNoValuesOfThePreviousDatabaseInTheGrid) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/aces/input_source.h"
-#include "core/aces/xml_reader.h"
+#include "core/aces/aces_reader.h"
 #include "core/util/input_file.h"
 
 namespace orrindale {
@@ -46,7 +46,7 @@ void Filter::SetActive(bool on) {
     active_ = true;
 }
 
-DataProvider::DataProvider(BaseVehiclePreloader* dataModule) : dataModule_(dataModule) {}
+DataProvider::DataProvider(BaseVehiclePreloader* preloader) : preloader_(preloader) {}
 
 DataProvider::~DataProvider() = default;
 
@@ -164,7 +164,7 @@ void DataProvider::Load(const std::string& fileName) {
             rowSourceFile_.open(sourcePath_, std::ios::binary);
     }
 
-    XMLReader reader(*this, fileName_);
+    AcesReader reader(*this, fileName_);
     cancelRequested_.store(false);
     loading_.store(true);
     const std::int64_t total = source->Progress(0).second;
@@ -197,7 +197,7 @@ void DataProvider::Load(const std::string& fileName) {
     records_.shrink_to_fit();
     capacity_ = Count();
 
-    if (hasBaseVehicles_ && Count() > kPreloadThreshold && dataModule_) dataModule_->PreloadBaseVehicles();
+    if (hasBaseVehicles_ && Count() > kPreloadThreshold && preloader_) preloader_->PreloadBaseVehicles();
 }
 
 std::string DataProvider::RowSource(int index) const {

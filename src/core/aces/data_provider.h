@@ -74,7 +74,7 @@ public:
     // Files with more records than this that use base vehicles ask for the base-vehicle preload.
     static constexpr int kPreloadThreshold = 2000;
 
-    explicit DataProvider(BaseVehiclePreloader* dataModule = nullptr);
+    explicit DataProvider(BaseVehiclePreloader* preloader = nullptr);
     virtual ~DataProvider();
     DataProvider(const DataProvider&) = delete;
     DataProvider& operator=(const DataProvider&) = delete;
@@ -175,13 +175,13 @@ public:
     const ProgressFunction& GetProgressFunction() const { return progress_; }
 
 private:
-    friend class XMLReader;
+    friend class AcesReader;
     friend class Filter;
 
     void SetAcesVersion(std::string version);
     void SaveFileOrder();
 
-    BaseVehiclePreloader* dataModule_;
+    BaseVehiclePreloader* preloader_;
     bool includeOnlyApps_ = false;
     SortColumns sortColumns_;
     CompareFunction compare_;

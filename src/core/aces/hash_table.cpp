@@ -16,7 +16,7 @@ HashTable::HashTable(std::uint32_t bucketCount)
 }
 
 HashTable::~HashTable() {
-    // The documented destructor calls Clear, which tells a visitor about every disposed node.
+    // Destruction goes through Clear, which tells a visitor about every disposed node.
     HashTable::Clear();
 }
 

@@ -52,8 +52,8 @@ public:
     // Calls visit for each key (visiting true), bucket by bucket, each chain from its head.
     void ForEach(const VisitEvent& visit);
 
-    // Documented accounting: 4 bytes per bucket and 16 per node. Throws std::overflow_error when the
-    // figure leaves the signed 32-bit range.
+    // A fixed accounting, the same on every platform: 4 bytes per bucket and 16 per node. Throws
+    // std::overflow_error when the figure leaves the signed 32-bit range.
     std::int32_t MemoryUsed() const;
 
     std::uint32_t Count() const { return count_; }

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/refdb/access_database.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 
 namespace orrindale {
 
@@ -89,7 +89,7 @@ ReferenceIndex::ReferenceIndex(const ReferenceSource& vcdb, const ReferenceSourc
     }
 }
 
-ReferenceIndex BuildReferenceIndex(DataModMain& databases) {
+ReferenceIndex BuildReferenceIndex(ReferenceDatabases& databases) {
     ReferenceSource vcdb, pcdb, qdb;
     if (databases.VCdbConnected()) vcdb = {databases.VCdbFile(), FormatVersionDate(databases.GetVCdbVersionDate())};
     if (databases.PCdbConnected()) pcdb = {databases.PCdbFile(), FormatVersionDate(databases.GetPCdbVersionDate())};

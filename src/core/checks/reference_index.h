@@ -14,7 +14,7 @@
 namespace orrindale {
 
 class AccessDatabase;
-class DataModMain;
+class ReferenceDatabases;
 
 // One reference database as the checks see it: the open file (null when none is connected) and
 // its version date as shown to the user ("2023-10-26", or empty when it has none).
@@ -78,7 +78,7 @@ class ReferenceIndex {
 };
 
 // The index of the databases the module has open (any of them may be missing).
-ReferenceIndex BuildReferenceIndex(DataModMain& databases);
+ReferenceIndex BuildReferenceIndex(ReferenceDatabases& databases);
 
 // How many distinct placeholders a Qdb qualifier text has: <p1 type="size"/> and <p2 …/> make two;
 // a placeholder that appears twice counts once.

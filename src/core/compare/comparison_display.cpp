@@ -54,7 +54,7 @@ std::string ComparisonDisplay::ChangeText(const AppObject& record) const {
         case Difference::Kind::Changed:
             break;
     }
-    return DescribeChange(view_.Config(), view_.DataModule(), oldFile_,
+    return DescribeChange(view_.Config(), view_.Databases(), oldFile_,
                           oldFile_.LoadedRecord(static_cast<int>(mark->partner)), newFile_, record);
 }
 

@@ -9,7 +9,7 @@
 namespace orrindale {
 
 class AppObject;
-class DataModMain;
+class ReferenceDatabases;
 class DataProvider;
 class ViewController;
 

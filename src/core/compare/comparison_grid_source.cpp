@@ -56,7 +56,7 @@ std::string ComparisonGridSource::CellText(int row, int col) {
                 changeText_ = kRemovedText;
                 break;
             case Difference::Kind::Changed:
-                changeText_ = DescribeChange(newView_.Config(), newView_.DataModule(), oldFile_,
+                changeText_ = DescribeChange(newView_.Config(), newView_.Databases(), oldFile_,
                                              oldFile_.LoadedRecord(static_cast<int>(d.Partner)), newFile_, Record(row));
                 break;
         }

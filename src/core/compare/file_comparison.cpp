@@ -289,7 +289,7 @@ FileComparison::FileComparison(const DataProvider& oldFile, const DataProvider& 
     }
 }
 
-std::string DescribeChange(const ViewConfig& layout, DataModMain& databases, const DataProvider& oldFile,
+std::string DescribeChange(const ViewConfig& layout, ReferenceDatabases& databases, const DataProvider& oldFile,
                            const AppObject& oldRecord, const DataProvider& newFile, const AppObject& newRecord) {
     ViewRow before(layout, databases, oldFile), after(layout, databases, newFile);
     before.SetDefaultBrand(oldFile.HeaderBrand());

@@ -10,7 +10,7 @@ namespace orrindale {
 class AppObject;
 class DataProvider;
 class StringPool;
-class DataModMain;
+class ReferenceDatabases;
 class ViewConfig;
 
 // How many applications of an old and a new file are added, removed, changed and unchanged.
@@ -80,7 +80,7 @@ bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObj
 // the new record as the layout shows them, "Heading old → new" for each of the layout's columns
 // whose text differs (App, Action and Ref aside), joined by "; "; an empty side reads "(none)".
 // Each record is decoded through its own file.
-std::string DescribeChange(const ViewConfig& layout, DataModMain& databases, const DataProvider& oldFile,
+std::string DescribeChange(const ViewConfig& layout, ReferenceDatabases& databases, const DataProvider& oldFile,
                            const AppObject& oldRecord, const DataProvider& newFile, const AppObject& newRecord);
 
 inline constexpr const char* kChangeHeading = "Change";

@@ -89,18 +89,18 @@ std::int64_t OutputRowCount(std::string_view years, std::string_view ref, bool s
 }
 
 // ---------------------------------------------------------------------------------------------
-// Headings and WriterBase
+// Headings and ExportWriter
 
 int Headings::Add(std::string name, double width) {
-    HeadObj head;
-    head.DataKind = name == "App" ? HeadObj::Kind::Integer : HeadObj::Kind::Text;
+    ExportHeading head;
+    head.DataKind = name == "App" ? ExportHeading::Kind::Integer : ExportHeading::Kind::Text;
     head.Name = std::move(name);
     head.Width = width;
     items_.push_back(std::move(head));
     return Count() - 1;
 }
 
-void WriterBase::AddHeading(std::string name, double width) {
+void ExportWriter::AddHeading(std::string name, double width) {
     bool isRef = name == "Ref";
     bool isYears = name == "Years";
     int index = headings_.Add(std::move(name), width);
@@ -108,18 +108,18 @@ void WriterBase::AddHeading(std::string name, double width) {
     if (isYears) yearsCol_ = index;
 }
 
-void WriterBase::BeginRow() {
+void ExportWriter::BeginRow() {
     values_.assign(static_cast<std::size_t>(headings_.Count()), std::string());
     rowColour_ = 0;
     colIndex_ = 0;
 }
 
-void WriterBase::AddValue(std::string text) {
+void ExportWriter::AddValue(std::string text) {
     values_.at(static_cast<std::size_t>(colIndex_)) = std::move(text);
     ++colIndex_;
 }
 
-void WriterBase::FlushRow() {
+void ExportWriter::FlushRow() {
     // A Years text that is no range (a missing base vehicle, an inverted range) and a Ref with
     // no pieces leave the row as it is, written once.
     std::optional<YearRange> years;
@@ -146,12 +146,12 @@ void WriterBase::FlushRow() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// WriterText
+// TextWriter
 
-WriterText::WriterText(std::string fileName, OutputFormat delimiter, WriteFunction writeChunk)
-    : WriterBase(fileName), file_(fileName, std::move(writeChunk)), delimiter_(delimiter) {}
+TextWriter::TextWriter(std::string fileName, OutputFormat delimiter, WriteFunction writeChunk)
+    : ExportWriter(fileName), file_(fileName, std::move(writeChunk)), delimiter_(delimiter) {}
 
-void WriterText::WriteLine(const std::vector<std::string>& fields) {
+void TextWriter::WriteLine(const std::vector<std::string>& fields) {
     line_.clear();
     bool first = true;
     for (const auto& field : fields) {
@@ -169,27 +169,27 @@ void WriterText::WriteLine(const std::vector<std::string>& fields) {
     file_.Write(line_);
 }
 
-void WriterText::WriteHeadings() {
+void TextWriter::WriteHeadings() {
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(headings_.Count()));
     for (int i = 0; i < headings_.Count(); ++i) names.push_back(headings_.Get(i).Name);
     WriteLine(names);
 }
 
-void WriterText::WriteRow() {
+void TextWriter::WriteRow() {
     WriteLine(values_);
 }
 
-void WriterText::Finish() {
+void TextWriter::Finish() {
     file_.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------
-// WriterExcel
+// WorkbookWriter
 
-WriterExcel::WriterExcel(std::string fileName, const std::string& documentTitle, bool sharedStrings,
+WorkbookWriter::WorkbookWriter(std::string fileName, const std::string& documentTitle, bool sharedStrings,
                          ExportProgressFunction onProgress)
-    : WriterBase(fileName), file_(fileName), onProgress_(std::move(onProgress)) {
+    : ExportWriter(fileName), file_(fileName), onProgress_(std::move(onProgress)) {
     WorkbookProperties properties;
     properties.title = documentTitle;
     properties.subject = kWorkbookSubject;
@@ -198,27 +198,27 @@ WriterExcel::WriterExcel(std::string fileName, const std::string& documentTitle,
     workbook_->FreezeTopRow();
 }
 
-WriterExcel::~WriterExcel() = default;
+WorkbookWriter::~WorkbookWriter() = default;
 
-void WriterExcel::Progress(const char* text) const {
+void WorkbookWriter::Progress(const char* text) const {
     if (onProgress_) onProgress_(text, 1, 100);
 }
 
-void WriterExcel::WriteHeadings() {
+void WorkbookWriter::WriteHeadings() {
     for (int i = 0; i < headings_.Count(); ++i) {
-        const HeadObj& head = headings_.Get(i);
+        const ExportHeading& head = headings_.Get(i);
         workbook_->WriteText(0, i, head.Name, Workbook::kBold);
         workbook_->SetColumnWidth(i, head.Width);
     }
     row_ = 1;
 }
 
-void WriterExcel::WriteRow() {
+void WorkbookWriter::WriteRow() {
     if (row_ >= Workbook::kMaxRows) file_.Fail(TooManyRowsText());
     unsigned style = rowColour_ != 0 ? Workbook::kRed : 0;
     for (int i = 0; i < headings_.Count(); ++i) {
         const std::string& value = values_[static_cast<std::size_t>(i)];
-        if (headings_.Get(i).DataKind == HeadObj::Kind::Integer) {
+        if (headings_.Get(i).DataKind == ExportHeading::Kind::Integer) {
             // A value that is not a whole number stays text rather than failing the export.
             if (auto number = ParseWhole<long long>(value)) {
                 workbook_->WriteNumber(row_, i, static_cast<double>(*number), style | Workbook::kNumberLeft);
@@ -230,7 +230,7 @@ void WriterExcel::WriteRow() {
     ++row_;
 }
 
-void WriterExcel::Finish() {
+void WorkbookWriter::Finish() {
     // The library reports nothing while it assembles the file, so only the steps around it show.
     Progress("Initializing...");
     Progress("Saving...");
@@ -267,7 +267,7 @@ std::int64_t ExportAppGrid::CountWorkbookCells(const std::vector<int>& columns,
     return rows * width;
 }
 
-bool ExportAppGrid::Execute(const std::string& fileName) {
+bool ExportAppGrid::Write(const std::string& fileName) {
     ExportProgressFunction progress = progressStep_ == 0 ? ExportProgressFunction() : progress_;
     const int rowCount = grid_.RowCount();
     const std::vector<int> columns = grid_.VisibleColumns();
@@ -277,16 +277,16 @@ bool ExportAppGrid::Execute(const std::string& fileName) {
 
     bool done = false;
     try {
-        std::unique_ptr<WriterBase> writer;
+        std::unique_ptr<ExportWriter> writer;
         std::string progressText;
         if (outputFormat_ == OutputFormat::Workbook) {
             // Every grid row gives at least one output row: a grid too long fails before any work.
             if (rowCount >= Workbook::kMaxRows) throw ExportFileError(fileName, TooManyRowsText());
             bool sharedStrings = CountWorkbookCells(columns, names, rowCount) <= sharedStringCellLimit_;
-            writer = std::make_unique<WriterExcel>(fileName, documentTitle_, sharedStrings, progress);
+            writer = std::make_unique<WorkbookWriter>(fileName, documentTitle_, sharedStrings, progress);
             progressText = "Preparing...";
         } else {
-            writer = std::make_unique<WriterText>(fileName, outputFormat_, writeChunk_);
+            writer = std::make_unique<TextWriter>(fileName, outputFormat_, writeChunk_);
             progressText = "Exporting...";
         }
         writer->SetSeparateRefs(separateRefs_);

@@ -33,12 +33,12 @@ std::optional<YearRange> ParseYearRange(std::string_view text);
 // The pieces of a Ref text: cut at spaces, commas and semicolons (runs of them count as one),
 // each trimmed; empty pieces are dropped, duplicates kept in order.
 std::vector<std::string> SplitRefPieces(std::string_view text);
-// How many output rows a grid row with these Years and Ref texts gives (see WriterBase).
+// How many output rows a grid row with these Years and Ref texts gives (see ExportWriter).
 std::int64_t OutputRowCount(std::string_view years, std::string_view ref, bool separateYears,
                             bool separateRefs);
 
 // One output column.
-struct HeadObj {
+struct ExportHeading {
     enum class Kind : std::uint8_t { Text, Integer };
     std::string Name;
     double Width = 0;  // pixels; used by the workbook only
@@ -49,23 +49,23 @@ class Headings {
   public:
     // Adds a heading and returns its 0-based index; a heading named exactly "App" holds integers.
     int Add(std::string name, double width);
-    const HeadObj& Get(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    const ExportHeading& Get(int index) const { return items_.at(static_cast<std::size_t>(index)); }
     int Count() const { return static_cast<int>(items_.size()); }
 
   private:
-    std::vector<HeadObj> items_;
+    std::vector<ExportHeading> items_;
 };
 
 // Collects one grid row at a time and writes it, once or several times: with separate years on,
 // one output row per year of the row's Years range (ascending); with separate refs on, one per
 // piece of its Ref, year by year and within a year piece by piece. Both take effect only when a
 // heading named exactly "Years", respectively "Ref", is exported.
-class WriterBase {
+class ExportWriter {
   public:
-    explicit WriterBase(std::string fileName) : fileName_(std::move(fileName)) {}
-    virtual ~WriterBase() = default;
-    WriterBase(const WriterBase&) = delete;
-    WriterBase& operator=(const WriterBase&) = delete;
+    explicit ExportWriter(std::string fileName) : fileName_(std::move(fileName)) {}
+    virtual ~ExportWriter() = default;
+    ExportWriter(const ExportWriter&) = delete;
+    ExportWriter& operator=(const ExportWriter&) = delete;
 
     void SetSeparateRefs(bool value) { separateRefs_ = value; }
     void SetSeparateYears(bool value) { separateYears_ = value; }
@@ -104,9 +104,9 @@ class WriterBase {
 
 // Comma-separated text (every field quoted, inner quotes doubled) or tab-delimited text (fields
 // as they are, joined by tabs). Lines end with CR LF; text is written as held, in UTF-8.
-class WriterText : public WriterBase {
+class TextWriter : public ExportWriter {
   public:
-    WriterText(std::string fileName, OutputFormat delimiter, WriteFunction writeChunk = {});
+    TextWriter(std::string fileName, OutputFormat delimiter, WriteFunction writeChunk = {});
     void WriteHeadings() override;
     void Finish() override;
 
@@ -123,12 +123,12 @@ class WriterText : public WriterBase {
 
 // An XLSX workbook with one sheet "Data": bold frozen heading row, column widths from the
 // headings, "App" values as integers aligned left, red rows in a red font.
-class WriterExcel : public WriterBase {
+class WorkbookWriter : public ExportWriter {
   public:
     // sharedStrings: see Workbook.
-    WriterExcel(std::string fileName, const std::string& documentTitle, bool sharedStrings,
+    WorkbookWriter(std::string fileName, const std::string& documentTitle, bool sharedStrings,
                 ExportProgressFunction onProgress);
-    ~WriterExcel() override;
+    ~WorkbookWriter() override;
     void WriteHeadings() override;
     void Finish() override;
 
@@ -175,7 +175,7 @@ class ExportAppGrid {
 
     // Writes the file; true when done, false when cancelled. Errors propagate as
     // ExportFileError naming the file; the target is then left as it was.
-    bool Execute(const std::string& fileName);
+    bool Write(const std::string& fileName);
 
   private:
     std::int64_t CountWorkbookCells(const std::vector<int>& columns, const std::vector<std::string>& names,

@@ -35,9 +35,9 @@ int ProgressPercent(int row, int rows) {
 // ---------------------------------------------------------------------------------------------
 // Excel
 
-Excel::Excel(GridSource& grid, std::string fileName) : grid_(grid), fileName_(std::move(fileName)) {}
+GridWorkbookWriter::GridWorkbookWriter(GridSource& grid, std::string fileName) : grid_(grid), fileName_(std::move(fileName)) {}
 
-void Excel::Execute() {
+void GridWorkbookWriter::Write() {
     try {
         const std::vector<int> columns = grid_.VisibleColumns();
         const int width = static_cast<int>(columns.size());
@@ -88,7 +88,7 @@ void ExportGrid::Save(const std::string& fileName) {
     if (Extension(fileName) == ".csv")
         SaveCSV(fileName);
     else
-        SaveExcel(fileName);
+        SaveWorkbook(fileName);
 }
 
 std::string ExportGrid::BuildLine(int row) {
@@ -135,15 +135,15 @@ void ExportGrid::SaveCSV(const std::string& fileName) {
     if (progress) progress(0);
 }
 
-void ExportGrid::SaveExcel(const std::string& fileName) {
+void ExportGrid::SaveWorkbook(const std::string& fileName) {
     fileName_ = fileName;
     rowCount_ = grid_.RowCount();
     stopped_ = false;
-    Excel excel(grid_, fileName);
-    excel.SetRowCount(rowCount_);
-    excel.SetSharedStringCellLimit(sharedStringCellLimit_);
-    excel.SetProgressFunction(progress_);
-    excel.Execute();
+    GridWorkbookWriter writer(grid_, fileName);
+    writer.SetRowCount(rowCount_);
+    writer.SetSharedStringCellLimit(sharedStringCellLimit_);
+    writer.SetProgressFunction(progress_);
+    writer.Write();
 }
 
 }  // namespace orrindale

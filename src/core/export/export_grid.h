@@ -18,18 +18,18 @@ using GridProgressFunction = std::function<bool(int percent)>;
 
 // Writes the workbook of a plain grid: one sheet "Data", bold frozen heading row, the grid's
 // column widths, text cells wrapped, red rows in a red font, yellow cells on a yellow background.
-class Excel {
+class GridWorkbookWriter {
   public:
     static constexpr std::int64_t kSharedStringCellLimit = 2'000'000;
 
-    Excel(GridSource& grid, std::string fileName);
+    GridWorkbookWriter(GridSource& grid, std::string fileName);
 
     void SetRowCount(int rows) { rowCount_ = rows; }
     void SetSharedStringCellLimit(std::int64_t cells) { sharedStringCellLimit_ = cells; }
     void SetProgressFunction(GridProgressFunction progress) { progress_ = std::move(progress); }
 
     // Writes the heading row and the rows, then saves; on an error nothing is left behind.
-    void Execute();
+    void Write();
 
   private:
     GridSource& grid_;
@@ -58,7 +58,7 @@ class ExportGrid {
     // otherwise a workbook. Sets FileName and RowCount.
     void Save(const std::string& fileName);
     void SaveCSV(const std::string& fileName);
-    void SaveExcel(const std::string& fileName);
+    void SaveWorkbook(const std::string& fileName);
     // One line of comma-separated text for row (0-based): every value quoted, inner quotes
     // doubled, ended by CR LF.
     std::string BuildLine(int row);
@@ -80,7 +80,7 @@ class ExportGrid {
     int rowCount_ = 0;
     bool stopped_ = false;
     WriteFunction writeChunk_;
-    std::int64_t sharedStringCellLimit_ = Excel::kSharedStringCellLimit;
+    std::int64_t sharedStringCellLimit_ = GridWorkbookWriter::kSharedStringCellLimit;
 };
 
 // The percentage row / rows * 100, rounded to the nearest integer with halves to even.

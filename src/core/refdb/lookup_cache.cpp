@@ -24,7 +24,7 @@ std::string FormatCacheStats(const CacheStats& totals) {
            std::to_string(PercentOf(totals.collisions, total)) + "%)";
 }
 
-CacheClass::CacheClass(int bucketCount) : bucketCount_(bucketCount) {
+LookupCache::LookupCache(int bucketCount) : bucketCount_(bucketCount) {
     if (bucketCount < 1) {
         throw std::invalid_argument("A lookup cache needs at least one bucket (asked for " +
                                     std::to_string(bucketCount) + ")");
@@ -35,7 +35,7 @@ CacheClass::CacheClass(int bucketCount) : bucketCount_(bucketCount) {
     buckets_.assign(static_cast<std::size_t>(bucketCount), nullptr);
 }
 
-std::size_t CacheClass::BucketOf(int key) const {
+std::size_t LookupCache::BucketOf(int key) const {
     // Identifiers are never negative; should one be, it still lands in a valid bucket.
     const auto n = static_cast<std::uint32_t>(key);
     const std::uint64_t lowbits = divisorInverse_ * n;
@@ -43,14 +43,14 @@ std::size_t CacheClass::BucketOf(int key) const {
         (static_cast<unsigned __int128>(lowbits) * static_cast<std::uint32_t>(bucketCount_)) >> 64);
 }
 
-CacheClass::CacheNode* CacheClass::Lookup(int key) const {
+LookupCache::CacheNode* LookupCache::Lookup(int key) const {
     for (CacheNode* node = buckets_[BucketOf(key)]; node; node = node->next) {
         if (node->key == key) return node;
     }
     return nullptr;
 }
 
-LookupObj* CacheClass::Find(int key) {
+LookupValue* LookupCache::Find(int key) {
     if (CacheNode* node = Lookup(key)) {
         ++hits_;
         return node->value.get();
@@ -59,7 +59,7 @@ LookupObj* CacheClass::Find(int key) {
     return nullptr;
 }
 
-LookupObj* CacheClass::Add(int key, std::unique_ptr<LookupObj> value) {
+LookupValue* LookupCache::Add(int key, std::unique_ptr<LookupValue> value) {
     if (!value)
         throw std::invalid_argument("A lookup cache stores no empty value (key " + std::to_string(key) + ")");
     if (CacheNode* node = Lookup(key)) return node->value.get();
@@ -71,11 +71,11 @@ LookupObj* CacheClass::Add(int key, std::unique_ptr<LookupObj> value) {
     return head->value.get();
 }
 
-bool CacheClass::Contains(int key) const {
+bool LookupCache::Contains(int key) const {
     return Lookup(key) != nullptr;
 }
 
-void CacheClass::Clear() {
+void LookupCache::Clear() {
     std::fill(buckets_.begin(), buckets_.end(), nullptr);
     nodes_.clear();
     count_ = 0;

@@ -33,23 +33,23 @@ std::string FormatCacheStats(const CacheStats& totals);
 // count), each a chain of entries with the newest first. It never grows, shrinks or evicts.
 // The cache owns its values; a value lives, at the same address, until Clear or destruction.
 // Not thread-safe (Find updates the counters).
-class CacheClass {
+class LookupCache {
   public:
     // Throws std::invalid_argument when bucketCount is less than 1.
-    explicit CacheClass(int bucketCount);
-    ~CacheClass() = default;
-    CacheClass(const CacheClass&) = delete;
-    CacheClass& operator=(const CacheClass&) = delete;
-    CacheClass(CacheClass&&) noexcept = default;
-    CacheClass& operator=(CacheClass&&) noexcept = default;
+    explicit LookupCache(int bucketCount);
+    ~LookupCache() = default;
+    LookupCache(const LookupCache&) = delete;
+    LookupCache& operator=(const LookupCache&) = delete;
+    LookupCache(LookupCache&&) noexcept = default;
+    LookupCache& operator=(LookupCache&&) noexcept = default;
 
     // The value stored under key, or nullptr; counts one hit or one miss.
-    LookupObj* Find(int key);
+    LookupValue* Find(int key);
 
     // Stores value under key and takes it. When key is already stored nothing changes (the
     // given value is freed) and the stored value is returned; otherwise the new value is.
     // Throws std::invalid_argument for a null value.
-    LookupObj* Add(int key, std::unique_ptr<LookupObj> value);
+    LookupValue* Add(int key, std::unique_ptr<LookupValue> value);
 
     // Whether key is stored; counts nothing.
     bool Contains(int key) const;
@@ -68,7 +68,7 @@ class CacheClass {
     struct CacheNode {
         int key;
         CacheNode* next;
-        std::unique_ptr<LookupObj> value;
+        std::unique_ptr<LookupValue> value;
     };
 
     std::size_t BucketOf(int key) const;

@@ -63,7 +63,7 @@ std::string MissingValueText(int id) {
     return FormatMissingValue(FormatStorage(), id);
 }
 
-std::string LookupObj::GetText() const {
+std::string LookupValue::GetText() const {
     return MissingValueText(id_);
 }
 

@@ -34,14 +34,14 @@ std::string MissingValueText(int id);
 
 enum class LookupKind { Plain, Generic, BaseVehicle, Engine, Trans, EquipmentBase, BoreStroke };
 
-class LookupObj {
+class LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::Plain;
 
-    explicit LookupObj(int id) : LookupObj(id, kKind) {}
-    virtual ~LookupObj() = default;
-    LookupObj(const LookupObj&) = delete;
-    LookupObj& operator=(const LookupObj&) = delete;
+    explicit LookupValue(int id) : LookupValue(id, kKind) {}
+    virtual ~LookupValue() = default;
+    LookupValue(const LookupValue&) = delete;
+    LookupValue& operator=(const LookupValue&) = delete;
 
     int ID() const { return id_; }
     bool Found() const { return found_; }
@@ -52,7 +52,7 @@ class LookupObj {
     virtual std::string GetText() const;
 
   protected:
-    LookupObj(int id, LookupKind kind) : id_(id), kind_(kind) {}
+    LookupValue(int id, LookupKind kind) : id_(id), kind_(kind) {}
 
   private:
     int id_;
@@ -62,19 +62,19 @@ class LookupObj {
 
 // The value as T when it is one (its Kind matches), otherwise nullptr. No RTTI walk: one compare.
 template <class T>
-T* LookupCast(LookupObj* value) {
+T* LookupCast(LookupValue* value) {
     return value && value->Kind() == T::kKind ? static_cast<T*>(value) : nullptr;
 }
 template <class T>
-const T* LookupCast(const LookupObj* value) {
+const T* LookupCast(const LookupValue* value) {
     return value && value->Kind() == T::kKind ? static_cast<const T*>(value) : nullptr;
 }
 
 // A single name (most reference tables, part types, positions).
-class LookupGeneric final : public LookupObj {
+class LookupGeneric final : public LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::Generic;
-    explicit LookupGeneric(int id) : LookupObj(id, kKind) {}
+    explicit LookupGeneric(int id) : LookupValue(id, kKind) {}
 
     const std::string& Name() const { return name_; }
     void SetName(std::string_view name);  // trailing blanks removed
@@ -88,10 +88,10 @@ class LookupGeneric final : public LookupObj {
 
 // A VCdb base vehicle: year, make and model identifiers (0 until found) and the make and model
 // names, which the module refreshes on every lookup.
-class LookupBaseVehicle final : public LookupObj {
+class LookupBaseVehicle final : public LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::BaseVehicle;
-    explicit LookupBaseVehicle(int id) : LookupObj(id, kKind) {}
+    explicit LookupBaseVehicle(int id) : LookupValue(id, kKind) {}
 
     int YearID() const { return yearId_; }
     int MakeID() const { return makeId_; }
@@ -119,10 +119,10 @@ class LookupBaseVehicle final : public LookupObj {
 };
 
 // A VCdb engine base or engine block.
-class LookupEngine final : public LookupObj {
+class LookupEngine final : public LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::Engine;
-    explicit LookupEngine(int id) : LookupObj(id, kKind) {}
+    explicit LookupEngine(int id) : LookupValue(id, kKind) {}
 
     const std::string& CC() const { return cc_; }
     const std::string& CID() const { return cid_; }
@@ -150,10 +150,10 @@ class LookupEngine final : public LookupObj {
 };
 
 // A VCdb transmission base.
-class LookupTrans final : public LookupObj {
+class LookupTrans final : public LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::Trans;
-    explicit LookupTrans(int id) : LookupObj(id, kKind) {}
+    explicit LookupTrans(int id) : LookupValue(id, kKind) {}
 
     const std::string& NumSpeeds() const { return numSpeeds_; }
     const std::string& ControlTypeName() const { return controlTypeName_; }
@@ -173,10 +173,10 @@ class LookupTrans final : public LookupObj {
 
 // A VCdb equipment base: maker, equipment model and vehicle type identifiers (0 until found) and
 // their names, which the module refreshes on every lookup.
-class LookupEquipmentBase final : public LookupObj {
+class LookupEquipmentBase final : public LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::EquipmentBase;
-    explicit LookupEquipmentBase(int id) : LookupObj(id, kKind) {}
+    explicit LookupEquipmentBase(int id) : LookupValue(id, kKind) {}
 
     int MfrID() const { return mfrId_; }
     int EquipmentModelID() const { return equipmentModelId_; }
@@ -205,10 +205,10 @@ class LookupEquipmentBase final : public LookupObj {
 };
 
 // A VCdb engine bore and stroke, in inches and in millimetres.
-class LookupBoreStroke final : public LookupObj {
+class LookupBoreStroke final : public LookupValue {
   public:
     static constexpr LookupKind kKind = LookupKind::BoreStroke;
-    explicit LookupBoreStroke(int id) : LookupObj(id, kKind) {}
+    explicit LookupBoreStroke(int id) : LookupValue(id, kKind) {}
 
     const std::string& BoreIn() const { return boreIn_; }
     const std::string& BoreMetric() const { return boreMetric_; }

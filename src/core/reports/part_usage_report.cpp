@@ -58,9 +58,9 @@ std::string YearsText(const YearList& years) {
 
 }  // namespace part_usage
 
-using part_usage::MakeObject;
-using part_usage::ModelObject;
-using part_usage::PartObject;
+using part_usage::MakeEntry;
+using part_usage::ModelEntry;
+using part_usage::PartEntry;
 
 void PartUsageReport::Clear() {
     parts_.Clear();
@@ -88,14 +88,14 @@ void PartUsageReport::AddApp(std::string_view partNumber, std::string_view make,
     auto* partEntry = parts_.Find(partNumber);
     if (!partEntry) {
         partEntry = &parts_.Add(std::string(partNumber)).entry;
-        partEntry->object = std::make_unique<PartObject>();
+        partEntry->object = std::make_unique<PartEntry>();
         partEntry->object->PartNumber = partEntry->text;
         indexValid_ = false;
     }
-    ModelObject& modelObject = FindOrAdd(FindOrAdd(partEntry->object->Makes, make).Models, model);
+    ModelEntry& modelEntry = FindOrAdd(FindOrAdd(partEntry->object->Makes, make).Models, model);
     int first = 0, last = 0;
     if (!part_usage::YearRange(years, first, last)) return;
-    for (int year = first; year <= last; ++year) modelObject.Years.Add(year);
+    for (int year = first; year <= last; ++year) modelEntry.Years.Add(year);
 }
 
 void PartUsageReport::AddRows(ViewController& controller, const ProgressFunction& progress) {
@@ -112,12 +112,12 @@ void PartUsageReport::AddRows(ViewController& controller, const ProgressFunction
     }
 }
 
-std::string PartUsageReport::ApplicationsText(const PartObject& part) {
+std::string PartUsageReport::ApplicationsText(const PartEntry& part) {
     std::string partText;
-    for (const MakeObject& make : part.Makes) {
+    for (const MakeEntry& make : part.Makes) {
         std::string makeText = make.Name;
         bool first = true;
-        for (const ModelObject& model : make.Models) {
+        for (const ModelEntry& model : make.Models) {
             // A model whose rows gave no usable year is named alone.
             std::string modelText = model.Name;
             if (!model.Years.IsEmpty()) modelText += " " + part_usage::YearsText(model.Years);
@@ -129,7 +129,7 @@ std::string PartUsageReport::ApplicationsText(const PartObject& part) {
     return partText;
 }
 
-const PartObject& PartUsageReport::PartAt(int index) const {
+const PartEntry& PartUsageReport::PartAt(int index) const {
     if (!indexValid_) {
         index_.clear();
         index_.reserve(parts_.Count());
@@ -142,7 +142,7 @@ const PartObject& PartUsageReport::PartAt(int index) const {
 }
 
 std::array<std::string, 2> PartUsageReport::GetRow(int index) const {
-    const PartObject& part = PartAt(index);
+    const PartEntry& part = PartAt(index);
     return {part.PartNumber, ApplicationsText(part)};
 }
 

@@ -35,19 +35,19 @@ class YearList {
 
 // Models of a make and makes of a part: kept in text order ignoring letter case; a name equal to
 // one present (letter case ignored) is that entry, written as first added.
-struct ModelObject {
+struct ModelEntry {
     std::string Name;
     YearList Years;
 };
 
-struct MakeObject {
+struct MakeEntry {
     std::string Name;
-    std::vector<ModelObject> Models;
+    std::vector<ModelEntry> Models;
 };
 
-struct PartObject {
+struct PartEntry {
     std::string PartNumber;
-    std::vector<MakeObject> Makes;
+    std::vector<MakeEntry> Makes;
 };
 
 // The years a Years cell covers, first to last: "2010-2005" (later year first, as the view writes a
@@ -66,7 +66,7 @@ std::string YearsText(const YearList& years);
 // For each part number of the view, the makes, models and years it fits, condensed into one text.
 class PartUsageReport {
   public:
-    using Parts = SortedPartList<std::unique_ptr<part_usage::PartObject>>;
+    using Parts = SortedPartList<std::unique_ptr<part_usage::PartEntry>>;
     // Row (0-based) and the last row index, called for every tenth row.
     using ProgressFunction = std::function<void(int row, int lastRow)>;
 
@@ -88,17 +88,17 @@ class PartUsageReport {
     // e.g. "Honda Accord 2003, Civic 2012 2010-05; Toyota Camry 2001-99".
     std::array<std::string, 2> GetRow(int index) const;
     // The applications text of one part.
-    static std::string ApplicationsText(const part_usage::PartObject& part);
+    static std::string ApplicationsText(const part_usage::PartEntry& part);
 
     const Parts& GetParts() const { return parts_; }
 
   private:
-    const part_usage::PartObject& PartAt(int index) const;
+    const part_usage::PartEntry& PartAt(int index) const;
 
     Parts parts_;
     std::array<std::string, 2> headings_{"Part Number", "Applications"};
     // Index of the entries in list order, rebuilt after a change (rows are read by index).
-    mutable std::vector<const part_usage::PartObject*> index_;
+    mutable std::vector<const part_usage::PartEntry*> index_;
     mutable bool indexValid_ = false;
 };
 

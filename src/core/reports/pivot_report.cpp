@@ -17,8 +17,8 @@
 
 namespace orrindale {
 
-using pivot::AppRecObj;
-using pivot::PartObject;
+using pivot::AppTexts;
+using pivot::PartEntry;
 using pivot::TextId;
 
 namespace {
@@ -69,7 +69,7 @@ void AppendSortedItems(std::string& out, std::vector<std::string_view>& items) {
     }
 }
 
-// The fitment key of a set of fitment texts (see AppRecObj::GetFitmentKey). Sorts items.
+// The fitment key of a set of fitment texts (see AppTexts::GetFitmentKey). Sorts items.
 std::string MakeFitmentKey(std::string_view engine, std::string_view position, std::string_view partType,
                            std::string_view subModel, std::string_view bodyType, std::string_view region,
                            std::string_view mfrLabel, std::string_view assetName,
@@ -127,7 +127,7 @@ std::uint32_t GetVarint(std::string_view bytes, std::size_t& pos) {
 
 namespace pivot {
 
-void FootNoteList::Add(std::string_view text) {
+void FootnoteList::Add(std::string_view text) {
     if (TrimBlanks(text).empty()) return;
     std::string key = PartSortKey(text);
     auto it =
@@ -137,14 +137,14 @@ void FootNoteList::Add(std::string_view text) {
     entries_.insert(it, Entry{std::move(key), std::string(text)});
 }
 
-std::vector<std::string> FootNoteList::Texts() const {
+std::vector<std::string> FootnoteList::Texts() const {
     std::vector<std::string> texts;
     texts.reserve(entries_.size());
     for (const auto& e : entries_) texts.push_back(e.text);
     return texts;
 }
 
-void AppRecObj::CopyFrom(const AppRecObj& other) {
+void AppTexts::CopyFrom(const AppTexts& other) {
     Make = other.Make;
     Model = other.Model;
     Years = other.Years;
@@ -168,7 +168,7 @@ void AppRecObj::CopyFrom(const AppRecObj& other) {
     Assigned = other.Assigned;
 }
 
-std::string AppRecObj::GetFitmentKey(bool engineFirst) const {
+std::string AppTexts::GetFitmentKey(bool engineFirst) const {
     std::vector<std::string_view> texts;
     texts.reserve(Items.size());
     for (const auto& item : Items) texts.emplace_back(item.Text);
@@ -285,7 +285,7 @@ PivotReport::~PivotReport() = default;
 
 namespace {
 // The leading cells of the current definition, in heading order.
-std::vector<Lead> LeadingCells(const DocumentClass& d) {
+std::vector<Lead> LeadingCells(const PivotDefinition& d) {
     std::vector<Lead> lead = {Lead::Make, Lead::Model, Lead::Years, Lead::Engine};
     if (d.SeparateSubModel) lead.push_back(Lead::SubModel);
     if (d.SeparateBodyType) lead.push_back(Lead::BodyType);
@@ -321,7 +321,7 @@ void PivotReport::BuildHeadings(const std::string& definitionFile) {
     if (definition_.CatchallCol) headings_.emplace_back("Unassigned");
 }
 
-void PivotReport::Execute() {
+void PivotReport::Build() {
     if (executed_) return;
     executed_ = true;
     GatherApplications();
@@ -372,7 +372,7 @@ void PivotReport::ReadCurrentApp(int row) {
         else
             into.clear();
     };
-    AppRecObj& app = currentApp_;
+    AppTexts& app = currentApp_;
     cell(colMake_, app.Make);
     cell(colModel_, app.Model);
     cell(colYears_, app.Years);
@@ -398,7 +398,7 @@ void PivotReport::ReadCurrentApp(int row) {
 }
 
 bool PivotReport::MatchColumn(const PartColumn& column, int j) {
-    AppRecObj& app = workApp_;
+    AppTexts& app = workApp_;
     if (!column.Enabled) return false;
     if (!column.BrandMatches(app.Brand)) return false;
     if (!column.PartTypes.IsEmpty()) {
@@ -456,7 +456,7 @@ std::uint32_t PivotReport::StoreList(const std::string& bytes) {
     return lists_.Add(bytes);
 }
 
-std::uint32_t PivotReport::StoreExtras(std::string_view qtyText, const pivot::FootNoteList& footnotes) {
+std::uint32_t PivotReport::StoreExtras(std::string_view qtyText, const pivot::FootnoteList& footnotes) {
     if (qtyText.empty() && footnotes.Empty()) return 0;
     std::string bytes;
     PutVarint(bytes, Intern(qtyText));
@@ -488,7 +488,7 @@ std::size_t PivotReport::RowPartCount(std::size_t row) const {
     return end - rows_[row].FirstPart;
 }
 
-std::uint32_t PivotReport::StoreDescriptor(const AppRecObj& app) {
+std::uint32_t PivotReport::StoreDescriptor(const AppTexts& app) {
     std::string bytes;
     for (const std::string* t : {&app.Engine, &app.SubModel, &app.BodyType, &app.Region, &app.PartType,
                                  &app.Position, &app.MfrLabel, &app.AssetName})
@@ -523,15 +523,15 @@ std::string PivotReport::FitmentKey(const FitmentTexts& d) const {
                           definition_.EngineBeforeYear);
 }
 
-PivotReport::YearObject& PivotReport::FindOrAddYear(EngineObject& engine, int year) {
+PivotReport::YearEntry& PivotReport::FindOrAddYear(EngineEntry& engine, int year) {
     // Descending text order, so that four-digit years come latest first.
     const std::string key = std::to_string(year);
     auto it = std::lower_bound(engine.Years.begin(), engine.Years.end(), key,
-                               [](const YearObject& y, const std::string& k) {
+                               [](const YearEntry& y, const std::string& k) {
                                    return CompareTextAscii(k, std::to_string(y.FromYear)) < 0;
                                });
     if (it != engine.Years.end() && it->FromYear == year) return *it;
-    YearObject y;
+    YearEntry y;
     y.FromYear = y.ToYear = static_cast<std::int16_t>(year);
     y.Serial = ++yearSerial_;
     return *engine.Years.insert(it, std::move(y));
@@ -565,7 +565,7 @@ void PivotReport::ClearFitmentIndex() {
     indexNodes_.reset();
 }
 
-void PivotReport::AddApplication(AppRecObj& app) {
+void PivotReport::AddApplication(AppTexts& app) {
     const TextId makeId = Intern(app.Make);
     const TextId modelId = Intern(app.Model);
     const TextId engineId = Intern(definition_.EngineBeforeYear ? std::string_view(app.Engine) : "All");
@@ -575,65 +575,65 @@ void PivotReport::AddApplication(AppRecObj& app) {
         auto make = makes_.find(makeId);
         if (make == makes_.end()) {
             const TextId name = definition_.UpshiftMake ? Intern(UpperCase(app.Make)) : makeId;
-            make = makes_.emplace(name, MakeObject{ModelList(NameLess{&pool_})}).first;
+            make = makes_.emplace(name, MakeEntry{ModelList(NameLess{&pool_})}).first;
         }
         ModelList& models = make->second.Models;
         auto model = models.find(modelId);
         if (model == models.end())
-            model = models.emplace(modelId, ModelObject{EngineList(NameLess{&pool_})}).first;
+            model = models.emplace(modelId, ModelEntry{EngineList(NameLess{&pool_})}).first;
         lastEngine_ = &model->second.Engines[engineId];
         lastMakeId_ = makeId;
         lastModelId_ = modelId;
         lastEngineId_ = engineId;
     }
-    EngineObject& engine = *lastEngine_;
+    EngineEntry& engine = *lastEngine_;
 
     int lo = 0, hi = 0;
     pivot::YearRange(app.Years, lo, hi);
     const std::uint32_t descriptor = StoreDescriptor(app);
     unsigned char digest[kDigestSize];
     KeyDigest(app.GetFitmentKey(definition_.EngineBeforeYear), digest);
-    PartObject part;
+    PartEntry part;
     part.ColumnIndex = static_cast<std::int16_t>(app.Part.ColumnIndex);
     part.PartNumber = Intern(app.Part.PartNumber);
     part.Extras = StoreExtras(app.Part.QtyText, app.Part.Footnotes);
     part.Unassigned = app.Part.Unassigned;
 
     for (int y = lo; y <= hi; ++y) {
-        YearObject& year = FindOrAddYear(engine, y);
+        YearEntry& year = FindOrAddYear(engine, y);
         bool found = false;
         std::uint32_t* slot = FindFitment(year.Serial, digest, found);
         if (found) {
             AddPart(year.Fitments[*slot], part);
         } else {
             *slot = static_cast<std::uint32_t>(year.Fitments.size());
-            FitmentObject& fitment = year.Fitments.emplace_back();
+            FitmentEntry& fitment = year.Fitments.emplace_back();
             fitment.Descriptor = descriptor;
             fitment.First = part;
         }
     }
 }
 
-void PivotReport::AddPart(FitmentObject& fitment, const PartObject& part) {
+void PivotReport::AddPart(FitmentEntry& fitment, const PartEntry& part) {
     bool collision = false;
     for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
-        const PartObject& p = fitment.Part(i);
+        const PartEntry& p = fitment.Part(i);
         if (p.ColumnIndex != part.ColumnIndex || p.Extras != part.Extras) continue;
         if (p.PartNumber == part.PartNumber) return;  // the same part again
         collision = true;
     }
-    if (!fitment.More) fitment.More = std::make_unique<std::vector<PartObject>>();
-    PartObject& added = fitment.More->emplace_back(part);
+    if (!fitment.More) fitment.More = std::make_unique<std::vector<PartEntry>>();
+    PartEntry& added = fitment.More->emplace_back(part);
     added.Collision = collision;
 }
 
 // ---- building rows ------------------------------------------------------------------------
 
-std::string PivotReport::ListKey(const FitmentObject& fitment) const {
+std::string PivotReport::ListKey(const FitmentEntry& fitment) const {
     std::vector<std::string> texts;
     texts.reserve(fitment.PartCount());
     for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
-        const PartObject& p = fitment.Part(i);
+        const PartEntry& p = fitment.Part(i);
         const PartExtras extras = DecodeExtras(p.Extras);
         std::string text = std::to_string(p.ColumnIndex);
         text.append(" ").append(Text(p.PartNumber)).append(" ").append(Text(extras.QtyText));
@@ -648,14 +648,14 @@ std::string PivotReport::ListKey(const FitmentObject& fitment) const {
     return key.size() > 32 ? MD5Hex(key) : key;
 }
 
-bool PivotReport::SameParts(const FitmentObject& a, const FitmentObject& b) const {
+bool PivotReport::SameParts(const FitmentEntry& a, const FitmentEntry& b) const {
     return a.PartCount() == b.PartCount() && ListKey(a) == ListKey(b);
 }
 
-void PivotReport::MergeYears(std::vector<YearObject>& years, std::vector<std::vector<std::string>>& keys) {
+void PivotReport::MergeYears(std::vector<YearEntry>& years, std::vector<std::vector<std::string>>& keys) {
     for (std::size_t k = years.size(); k-- > 1;) {
-        YearObject& older = years[k];
-        YearObject& newer = years[k - 1];
+        YearEntry& older = years[k];
+        YearEntry& newer = years[k - 1];
         if (older.ToYear + 1 != newer.FromYear) continue;
         if (older.Fitments.size() != newer.Fitments.size() || keys[k] != keys[k - 1]) continue;
         bool same = true;
@@ -680,11 +680,11 @@ void PivotReport::BuildRows() {
         for (auto model = models.begin(); model != models.end(); model = models.erase(model)) {
             EngineList& engines = model->second.Engines;
             for (auto engine = engines.begin(); engine != engines.end(); engine = engines.erase(engine)) {
-                std::vector<YearObject>& years = engine->second.Years;
+                std::vector<YearEntry>& years = engine->second.Years;
                 // Fitments of each year in key order; the keys are kept for the year merge.
                 std::vector<std::vector<std::string>> keys(years.size());
                 for (std::size_t y = 0; y < years.size(); ++y) {
-                    std::vector<FitmentObject>& fitments = years[y].Fitments;
+                    std::vector<FitmentEntry>& fitments = years[y].Fitments;
                     std::vector<std::pair<std::string, std::size_t>> order;
                     order.reserve(fitments.size());
                     for (std::size_t f = 0; f < fitments.size(); ++f)
@@ -692,7 +692,7 @@ void PivotReport::BuildRows() {
                     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
                         return CompareTextIgnoreCase(a.first, b.first) < 0;
                     });
-                    std::vector<FitmentObject> sorted;
+                    std::vector<FitmentEntry> sorted;
                     sorted.reserve(fitments.size());
                     keys[y].reserve(fitments.size());
                     for (auto& [key, f] : order) {
@@ -702,10 +702,10 @@ void PivotReport::BuildRows() {
                     fitments = std::move(sorted);
                 }
                 if (definition_.CombineYears) MergeYears(years, keys);
-                for (YearObject& year : years) {
-                    for (const FitmentObject& fitment : year.Fitments)
+                for (YearEntry& year : years) {
+                    for (const FitmentEntry& fitment : year.Fitments)
                         AddRow(make->first, model->first, year, fitment);
-                    std::vector<FitmentObject>().swap(year.Fitments);
+                    std::vector<FitmentEntry>().swap(year.Fitments);
                 }
             }
         }
@@ -713,17 +713,17 @@ void PivotReport::BuildRows() {
     }
 }
 
-void PivotReport::AddRow(TextId make, TextId model, const YearObject& year, const FitmentObject& fitment) {
+void PivotReport::AddRow(TextId make, TextId model, const YearEntry& year, const FitmentEntry& fitment) {
     // Parts in cell order: those without footnotes first, in part-number order, then the
     // footnoted ones grouped by their footnote text.
     struct Ordered {
         std::string key;
-        const PartObject* part;
+        const PartEntry* part;
     };
     std::vector<Ordered> parts;
     parts.reserve(fitment.PartCount());
     for (std::size_t i = 0; i < fitment.PartCount(); ++i) {
-        const PartObject& p = fitment.Part(i);
+        const PartEntry& p = fitment.Part(i);
         std::string key;
         const PartExtras extras = DecodeExtras(p.Extras);
         if (!extras.Footnotes.empty()) {
@@ -775,7 +775,7 @@ std::string PivotReport::CellOf(std::size_t rowIndex, int index) const {
         std::string cell;
         const std::size_t count = RowPartCount(rowIndex);
         for (std::size_t i = 0; i < count; ++i) {
-            const PartObject& p = rowParts_[row.FirstPart + i];
+            const PartEntry& p = rowParts_[row.FirstPart + i];
             if (p.ColumnIndex != column) continue;
             const PartExtras extras = DecodeExtras(p.Extras);
             std::string text(Text(p.PartNumber));
@@ -829,7 +829,7 @@ std::vector<int> PivotReport::CollisionCellsOf(std::size_t rowIndex) const {
     const RowRecord& row = rows_[rowIndex];
     const std::size_t count = RowPartCount(rowIndex);
     for (std::size_t i = 0; i < count; ++i) {
-        const PartObject& p = rowParts_[row.FirstPart + i];
+        const PartEntry& p = rowParts_[row.FirstPart + i];
         if (p.Collision) cells.push_back(firstPartCell_ + p.ColumnIndex);
     }
     return cells;

@@ -13,7 +13,7 @@
 #include "core/aces/chunked_store.h"
 #include "core/aces/string_pool.h"
 #include "core/reports/blob_store.h"
-#include "core/reports/document_class.h"
+#include "core/reports/pivot_definition.h"
 
 namespace orrindale {
 
@@ -36,7 +36,7 @@ using TextId = std::uint32_t;
 // One part in one cell of a fitment. Its quantity text and footnotes are stored together in the
 // report's record store (Extras, 0 when it has neither): parts are compared by them, and millions
 // of parts share few of them.
-struct PartObject {
+struct PartEntry {
     TextId PartNumber = 0;
     std::uint32_t Extras = 0;
     std::int16_t ColumnIndex = 0;  // part column; the number of part columns for "Unassigned"
@@ -52,7 +52,7 @@ struct ItemText {
 
 // Footnotes of a part being read: kept in part-number sort key order (ASCII case ignored); a
 // text blank after trimming, or one with the sort key of a footnote already present, is not added.
-class FootNoteList {
+class FootnoteList {
   public:
     void Add(std::string_view text);
     void Clear() { entries_.clear(); }
@@ -73,12 +73,12 @@ struct WorkPart {
     int ColumnIndex = 0;
     std::string PartNumber;
     std::string QtyText;
-    FootNoteList Footnotes;
+    FootnoteList Footnotes;
     bool Unassigned = false;
 };
 
 // The values of one application as texts.
-struct AppRecObj {
+struct AppTexts {
     std::string Make, Model, Years, Engine, SubModel, BodyType, Region, AssetName;
     std::vector<ItemText> Items;
     std::string Qty, Position, PartType, Brand, PartNumber, MfrLabel;
@@ -86,7 +86,7 @@ struct AppRecObj {
     bool Assigned = false;
 
     // Copies every value, Items included; Part becomes empty.
-    void CopyFrom(const AppRecObj& other);
+    void CopyFrom(const AppTexts& other);
     // The fitment key: the values two applications of one year must share to share a row.
     std::string GetFitmentKey(bool engineFirst) const;
 };
@@ -135,7 +135,7 @@ class PivotReport {
     using ProgressFunction = std::function<bool(int percent)>;
 
     // Switches the controller to the report layout, loads the definition and builds the headings.
-    // Throws InvalidDocFileError or DocFileReadError for the definition file, PivotReportError
+    // Throws InvalidPivotDefinitionError or PivotDefinitionReadError for the definition file, PivotReportError
     // when the definition needs more than 100 report columns.
     PivotReport(ViewController& controller, const std::string& definitionFile);
     ~PivotReport();
@@ -144,7 +144,7 @@ class PivotReport {
 
     // Gathers the view's rows and builds the report rows; the filing tree is consumed, so the
     // report runs once (a second call does nothing).
-    void Execute();
+    void Build();
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     // Row index (0-based); std::out_of_range outside the rows.
@@ -155,7 +155,7 @@ class PivotReport {
     int UnassignedCount() const { return unassignedCount_; }
     int CollisionCount() const { return collisionCount_; }
     const std::string& DocumentName() const { return definition_.Document; }
-    const DocumentClass& Definition() const { return definition_; }
+    const PivotDefinition& Definition() const { return definition_; }
     std::vector<std::string> GetFootnoteTable() const { return definition_.GetFootnoteTable(); }
     // Writes the footnote table, one line per entry ending in CR LF, replacing the file only once
     // the new one is complete; FileWriteError names the file otherwise.
@@ -185,37 +185,37 @@ class PivotReport {
 
     // A fitment of one year: the texts of the application that created it (a stored descriptor)
     // and its parts, the first one kept inline.
-    struct FitmentObject {
+    struct FitmentEntry {
         std::uint32_t Descriptor = 0;
-        pivot::PartObject First;
-        std::unique_ptr<std::vector<pivot::PartObject>> More;
+        pivot::PartEntry First;
+        std::unique_ptr<std::vector<pivot::PartEntry>> More;
         std::size_t PartCount() const { return 1 + (More ? More->size() : 0); }
-        const pivot::PartObject& Part(std::size_t i) const { return i == 0 ? First : (*More)[i - 1]; }
-        pivot::PartObject& Part(std::size_t i) { return i == 0 ? First : (*More)[i - 1]; }
+        const pivot::PartEntry& Part(std::size_t i) const { return i == 0 ? First : (*More)[i - 1]; }
+        pivot::PartEntry& Part(std::size_t i) { return i == 0 ? First : (*More)[i - 1]; }
     };
-    struct YearObject {
+    struct YearEntry {
         std::int16_t FromYear = 0;
         std::int16_t ToYear = 0;
         std::uint32_t Serial = 0;  // identifies the year in the fitment index
-        std::vector<FitmentObject> Fitments;
+        std::vector<FitmentEntry> Fitments;
     };
-    struct EngineObject {
-        std::vector<YearObject> Years;  // descending year text order
+    struct EngineEntry {
+        std::vector<YearEntry> Years;  // descending year text order
     };
     // Make, model and engine lists: keyed by name, ignoring letter case.
     struct NameLess {
         const StringPool* pool;
         bool operator()(TextId a, TextId b) const;
     };
-    using EngineList = std::map<TextId, EngineObject, NameLess>;
-    struct ModelObject {
+    using EngineList = std::map<TextId, EngineEntry, NameLess>;
+    struct ModelEntry {
         EngineList Engines;
     };
-    using ModelList = std::map<TextId, ModelObject, NameLess>;
-    struct MakeObject {
+    using ModelList = std::map<TextId, ModelEntry, NameLess>;
+    struct MakeEntry {
         ModelList Models;
     };
-    using MakeList = std::map<TextId, MakeObject, NameLess>;
+    using MakeList = std::map<TextId, MakeEntry, NameLess>;
 
     // The texts of a fitment, decoded from its descriptor.
     struct FitmentTexts {
@@ -245,24 +245,24 @@ class PivotReport {
     void ReadCurrentApp(int row);
     bool MatchColumn(const PartColumn& column, int j);
     void AddUnassigned();
-    void AddApplication(pivot::AppRecObj& app);
-    void AddPart(FitmentObject& fitment, const pivot::PartObject& part);
-    YearObject& FindOrAddYear(EngineObject& engine, int year);
+    void AddApplication(pivot::AppTexts& app);
+    void AddPart(FitmentEntry& fitment, const pivot::PartEntry& part);
+    YearEntry& FindOrAddYear(EngineEntry& engine, int year);
     void BuildRows();
-    void MergeYears(std::vector<YearObject>& years, std::vector<std::vector<std::string>>& keys);
-    bool SameParts(const FitmentObject& a, const FitmentObject& b) const;
-    std::string ListKey(const FitmentObject& fitment) const;
+    void MergeYears(std::vector<YearEntry>& years, std::vector<std::vector<std::string>>& keys);
+    bool SameParts(const FitmentEntry& a, const FitmentEntry& b) const;
+    std::string ListKey(const FitmentEntry& fitment) const;
     std::string FitmentKey(const FitmentTexts& d) const;
-    void AddRow(TextId make, TextId model, const YearObject& year, const FitmentObject& fitment);
+    void AddRow(TextId make, TextId model, const YearEntry& year, const FitmentEntry& fitment);
 
     TextId Intern(std::string_view text) { return text.empty() ? 0 : pool_.Intern(text); }
     std::string_view Text(TextId id) const { return pool_.Text(id); }
     std::uint32_t StoreList(const std::string& bytes);
-    std::uint32_t StoreExtras(std::string_view qtyText, const pivot::FootNoteList& footnotes);
+    std::uint32_t StoreExtras(std::string_view qtyText, const pivot::FootnoteList& footnotes);
     PartExtras DecodeExtras(std::uint32_t extras) const;
     std::string FootnotesText(const PartExtras& extras) const;
     std::size_t RowPartCount(std::size_t row) const;
-    std::uint32_t StoreDescriptor(const pivot::AppRecObj& app);
+    std::uint32_t StoreDescriptor(const pivot::AppTexts& app);
     FitmentTexts DecodeDescriptor(std::uint32_t id) const;
     std::string YearText(int fromYear, int toYear) const;
     std::string CellOf(std::size_t row, int index) const;
@@ -281,13 +281,13 @@ class PivotReport {
     ViewController& controller_;
     ViewModeGuard viewMode_;
     ProgressFunction progress_;
-    DocumentClass definition_;
+    PivotDefinition definition_;
     StringPool pool_{kPoolBuckets};
     // Footnote lists and fitment descriptors, each stored once (a descriptor is shared by every
     // fitment whose first application had the same texts, e.g. the years of one range).
     BlobStore lists_;
-    pivot::AppRecObj currentApp_;
-    pivot::AppRecObj workApp_;
+    pivot::AppTexts currentApp_;
+    pivot::AppTexts workApp_;
     MakeList makes_;
     std::vector<std::string> headings_;
     std::vector<std::uint8_t> leading_;  // what each leading cell shows
@@ -296,7 +296,7 @@ class PivotReport {
     int collisionCount_ = 0;
     bool executed_ = false;
     std::uint32_t yearSerial_ = 0;
-    EngineObject* lastEngine_ = nullptr;  // where the last application was filed
+    EngineEntry* lastEngine_ = nullptr;  // where the last application was filed
     TextId lastMakeId_ = 0, lastModelId_ = 0, lastEngineId_ = 0;
     std::string separator_;
 
@@ -306,7 +306,7 @@ class PivotReport {
     // Rows and their parts grow while the tree is freed; chunks of 64 KB come from the memory the
     // tree gave back (larger blocks would be mapped apart from it).
     ChunkedStore<RowRecord, 11> rows_;
-    ChunkedStore<pivot::PartObject, 12> rowParts_;
+    ChunkedStore<pivot::PartEntry, 12> rowParts_;
 
     // View columns read for each application.
     int colMake_ = 0, colModel_ = 0, colYears_ = 0, colEngine_ = 0, colSubModel_ = 0, colBodyType_ = 0,

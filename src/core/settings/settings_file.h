@@ -50,7 +50,7 @@ class SettingsFile {
     // Settings folder, "/", file name.
     const std::string& FilePath() const { return filePath_; }
 
-    // False after construction; set by every change through AppSettingsClass; Save keeps it.
+    // False after construction; set by every change through AppSettings; Save keeps it.
     bool Modified() const { return modified_; }
     void SetModified(bool value = true) { modified_ = value; }
 

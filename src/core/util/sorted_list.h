@@ -36,9 +36,9 @@ struct PartNumberOrder {  // by part-number sort key, ignoring ASCII case
 //
 // Each entry carries an Object. Its type says who owns it:
 //   SortedList<>                            texts only
-//   SortedList<std::unique_ptr<PartObject>> the list owns the objects; deleting an entry,
+//   SortedList<std::unique_ptr<PartEntry>> the list owns the objects; deleting an entry,
 //                                           Clear and destruction free them
-//   SortedList<PartObject*>, SortedList<int> the objects are not the list's (references, tags)
+//   SortedList<PartEntry*>, SortedList<int> the objects are not the list's (references, tags)
 //
 // Adding costs O(log n); entries never move in memory, so a reference to an entry or its
 // object stays valid until that entry is deleted. Walk the list with iterators (in order);
@@ -205,7 +205,7 @@ std::string SortedDelimitedText(const SortedList<Object, Order>& list) {
 // Entry index of a sorted list read as a decimal integer, 0 when it is not one.
 template <class Object, class Order>
 int ListItemAsInteger(const SortedList<Object, Order>& list, std::size_t index) {
-    return TextToIntDef(list.String(index), 0);
+    return ParseIntOr(list.String(index), 0);
 }
 
 }  // namespace orrindale

@@ -185,7 +185,7 @@ std::string RightChars(std::string_view text, int count) {
     return std::string(text.substr(start));
 }
 
-int TextToIntDef(std::string_view text, int fallback) {
+int ParseIntOr(std::string_view text, int fallback) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
@@ -207,7 +207,7 @@ int TextToIntDef(std::string_view text, int fallback) {
 
 bool ParseShortYear(std::string_view text, int& year) {
     constexpr int kInvalid = std::numeric_limits<int>::min();
-    const int value = TextToIntDef(TrimBlanks(text), kInvalid);
+    const int value = ParseIntOr(TrimBlanks(text), kInvalid);
     if (value == kInvalid || value < std::numeric_limits<std::int16_t>::min() ||
         value > std::numeric_limits<std::int16_t>::max())
         return false;
@@ -219,7 +219,7 @@ int ListItemAsInteger(const std::vector<std::string>& list, std::size_t index) {
     if (index >= list.size()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     }
-    return TextToIntDef(list[index], 0);
+    return ParseIntOr(list[index], 0);
 }
 
 }  // namespace orrindale

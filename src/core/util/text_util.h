@@ -63,13 +63,13 @@ std::string RightChars(std::string_view text, int count);
 
 // Text read as a decimal integer of 32 bits (leading blanks and one sign allowed, nothing after
 // the digits), or fallback when it is not one or does not fit.
-int TextToIntDef(std::string_view text, int fallback);
+int ParseIntOr(std::string_view text, int fallback);
 
-// Text read as a year of the reports: TextToIntDef's rules (blanks around allowed), and the value
+// Text read as a year of the reports: ParseIntOr's rules (blanks around allowed), and the value
 // must fit 16 bits. Leaves year alone and returns false when the text is no such number.
 bool ParseShortYear(std::string_view text, int& year);
 
-// Entry index of list read as a decimal integer (TextToIntDef, 0 when it is not one).
+// Entry index of list read as a decimal integer (ParseIntOr, 0 when it is not one).
 // Throws std::out_of_range for an index outside the list.
 int ListItemAsInteger(const std::vector<std::string>& list, std::size_t index);
 

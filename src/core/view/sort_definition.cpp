@@ -30,7 +30,7 @@ int NextSelection(const std::vector<int>& chosen, std::size_t size) {
     return std::min(chosen.back(), static_cast<int>(size) - 1);
 }
 
-bool AvailableBefore(const SortObj& a, const SortObj& b) {
+bool AvailableBefore(const NamedSortColumn& a, const NamedSortColumn& b) {
     int c = CompareTextIgnoreCase(a.Name(), b.Name());
     return c != 0 ? c < 0 : a.Column() < b.Column();
 }
@@ -45,7 +45,7 @@ SortDefinition::SortDefinition(const std::vector<std::string>& headings) {
     std::stable_sort(available_.begin(), available_.end(), AvailableBefore);
 }
 
-void SortDefinition::AddAvailable(SortObj obj) {
+void SortDefinition::AddAvailable(NamedSortColumn obj) {
     auto at = std::upper_bound(available_.begin(), available_.end(), obj, AvailableBefore);
     available_.insert(at, std::move(obj));
 }
@@ -69,7 +69,7 @@ int SortDefinition::Include(const std::vector<int>& availableIndices) {
 int SortDefinition::Exclude(const std::vector<int>& selectedIndices) {
     const auto chosen = ChosenFromLast(selectedIndices, selected_.size());
     for (int i : chosen) {
-        SortObj obj = std::move(selected_[i]);
+        NamedSortColumn obj = std::move(selected_[i]);
         selected_.erase(selected_.begin() + i);
         AddAvailable(std::move(obj));
     }
@@ -126,11 +126,11 @@ void SortDefinition::RestoreSort(const nlohmann::json& saved) {
             auto name = col.find("Name");
             if (name == col.end() || !name->is_string()) continue;
             const auto& text = name->get_ref<const std::string&>();
-            auto found = std::find_if(available_.begin(), available_.end(), [&](const SortObj& obj) {
+            auto found = std::find_if(available_.begin(), available_.end(), [&](const NamedSortColumn& obj) {
                 return SameTextIgnoreCase(obj.Name(), text);
             });
             if (found == available_.end()) continue;
-            SortObj obj = std::move(*found);
+            NamedSortColumn obj = std::move(*found);
             available_.erase(found);
             obj.SetDescending(!BooleanMember(col, "Asc"));
             selected_.push_back(std::move(obj));

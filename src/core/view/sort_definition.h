@@ -10,9 +10,9 @@
 namespace orrindale {
 
 // One grid column as a sort sees it: heading, 1-based column number and direction.
-class SortObj {
+class NamedSortColumn {
   public:
-    SortObj(std::string name, int column) : name_(std::move(name)), column_(column) {}
+    NamedSortColumn(std::string name, int column) : name_(std::move(name)), column_(column) {}
 
     const std::string& Name() const { return name_; }
     int Column() const { return column_; }
@@ -25,7 +25,7 @@ class SortObj {
 
     SortColumn ToSortColumn() const { return SortColumn{column_, descending_}; }
 
-    bool operator==(const SortObj&) const = default;
+    bool operator==(const NamedSortColumn&) const = default;
 
   private:
     std::string name_;
@@ -51,9 +51,9 @@ class SortDefinition {
 
     // The columns not in the sort, in the order the dialog lists them: by heading ignoring case
     // (CompareTextIgnoreCase), equal headings by column number.
-    const std::vector<SortObj>& Available() const { return available_; }
+    const std::vector<NamedSortColumn>& Available() const { return available_; }
     // The sort columns in sort order.
-    const std::vector<SortObj>& Selected() const { return selected_; }
+    const std::vector<NamedSortColumn>& Selected() const { return selected_; }
 
     bool FreezeColumns() const { return freezeColumns_; }
     void SetFreezeColumns(bool value) { freezeColumns_ = value; }
@@ -93,10 +93,10 @@ class SortDefinition {
     void RestoreSort(const nlohmann::json& saved);
 
   private:
-    void AddAvailable(SortObj obj);
+    void AddAvailable(NamedSortColumn obj);
 
-    std::vector<SortObj> available_;
-    std::vector<SortObj> selected_;
+    std::vector<NamedSortColumn> available_;
+    std::vector<NamedSortColumn> selected_;
     bool freezeColumns_ = false;
 };
 

@@ -118,7 +118,7 @@ constexpr SingleColumn kSeparateAttributes[] = {
 
 void ViewConfig::Reset() {
     columnCount_ = 0;
-    for (auto& item : items_) item = ItemRec{};
+    for (auto& item : items_) item = ElementPlacement{};
     columnNames_.clear();
     targetColumn_ = 0;
     targetSplitKind_ = 0;
@@ -132,7 +132,7 @@ void ViewConfig::AddColumn(const std::string& name, std::uint8_t splitKind) {
 }
 
 void ViewConfig::MapElement(ElementKind code, const std::string& prefix, const std::string& suffix) {
-    items_[code] = ItemRec{targetColumn_, targetSplitKind_, prefix, suffix};
+    items_[code] = ElementPlacement{targetColumn_, targetSplitKind_, prefix, suffix};
 }
 
 void ViewConfig::MapAttributes(bool includeBodyTypeAndRegion) {

@@ -16,7 +16,7 @@ public:
 };
 
 // Where one element code goes in the current layout.
-struct ItemRec {
+struct ElementPlacement {
     int Column = 0;            // 1-based; 0 when the layout has no column for the code
     std::uint8_t SplitKind = 0;  // 0 ordinary, 1 note column, 2 attribute column
     std::string Prefix;
@@ -38,8 +38,8 @@ public:
     // Rebuilds the layout; any mode but 0, 1, 2 throws UnknownViewModeError and changes nothing.
     void SetViewMode(int mode);
 
-    ItemRec GetItem(ElementKind code) const { return items_[code]; }
-    const ItemRec& Item(ElementKind code) const { return items_[code]; }
+    ElementPlacement GetItem(ElementKind code) const { return items_[code]; }
+    const ElementPlacement& Item(ElementKind code) const { return items_[code]; }
     int ColumnOfElement(ElementKind code) const { return items_[code].Column; }
     // Computed once per layout: a row build asks it for every item.
     const ColumnSet& GetColumnSet(ElementKind code) const { return columnSets_[code]; }
@@ -78,7 +78,7 @@ private:
 
     int viewMode_ = 0;
     int columnCount_ = 0;
-    std::array<ItemRec, kElementCount> items_{};
+    std::array<ElementPlacement, kElementCount> items_{};
     std::vector<std::string> columnNames_;
     std::array<ColumnSet, kElementCount> columnSets_{};
     std::array<bool, kElementCount> sinkOnly_{};

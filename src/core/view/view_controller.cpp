@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/aces/qualifier_text.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
 #include "core/util/text_compare.h"
 #include "core/util/text_util.h"
@@ -33,8 +33,8 @@ bool ContainsFolded(std::string_view text, const std::string& foldedNeedle) {
 // ---------------------------------------------------------------------------------------------
 // ViewRow
 
-ViewRow::ViewRow(const ViewConfig& config, DataModMain& dataModule, const DataProvider& provider)
-    : config_(config), dataModule_(dataModule), provider_(provider),
+ViewRow::ViewRow(const ViewConfig& config, ReferenceDatabases& databases, const DataProvider& provider)
+    : config_(config), databases_(databases), provider_(provider),
       cells_(static_cast<std::size_t>(config.ColumnCount() + 1)) {}
 
 void ViewRow::Clear() {
@@ -44,13 +44,13 @@ void ViewRow::Clear() {
 }
 
 void ViewRow::SetCell(ElementKind code, std::string_view text) {
-    const ItemRec& item = config_.Item(code);
+    const ElementPlacement& item = config_.Item(code);
     std::string& cell = cells_[static_cast<std::size_t>(item.Column)];
     cell.assign(item.Prefix).append(text).append(item.Suffix);
 }
 
 void ViewRow::AppendCell(ElementKind code, std::string_view text) {
-    const ItemRec& item = config_.Item(code);
+    const ElementPlacement& item = config_.Item(code);
     std::string piece;
     piece.reserve(item.Prefix.size() + text.size() + item.Suffix.size());
     piece.append(item.Prefix).append(text).append(item.Suffix);
@@ -152,7 +152,7 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
                         hasText = true;
                 }
                 if (!hasText) {
-                    const LookupGeneric& qualifier = dataModule_.LookupQualifier(id);
+                    const LookupGeneric& qualifier = databases_.LookupQualifier(id);
                     if (qualifier.Found()) AppendCell(ek::Qual, FillQualifierText(qualifier.Name(), params));
                 }
                 break;
@@ -172,7 +172,7 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
                 if (!TrimBlanks(file.Text(item.Value)).empty()) AppendCell(code, file.Text(item.Value));
                 break;
             case ek::BaseVehicle: {
-                const LookupBaseVehicle& b = dataModule_.LookupBaseVehicle(id);
+                const LookupBaseVehicle& b = databases_.LookupBaseVehicle(id);
                 SetCell(ek::Years, b.GetYearText());
                 SetCell(ek::Make, b.MakeName());
                 SetCell(ek::Model, b.ModelName());
@@ -188,43 +188,43 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
                 SetCell(code, file.Text(item.Value));
                 break;
             case ek::EquipmentBase: {
-                const LookupEquipmentBase& e = dataModule_.LookupEquipmentBase(id);
+                const LookupEquipmentBase& e = databases_.LookupEquipmentBase(id);
                 SetCell(ek::Mfr, e.MfrName());
                 SetCell(ek::EquipmentModel, e.EquipmentModelName());
                 if (!e.VehicleTypeName().empty()) AppendCell(ek::VehicleType, e.VehicleTypeName());
                 break;
             }
             case ek::EngineBoreStroke:
-                AppendCell(code, dataModule_.LookupEngineBoreStroke(id).GetText());
+                AppendCell(code, databases_.LookupEngineBoreStroke(id).GetText());
                 break;
             case ek::EngineBase:
-                WriteEngine(dataModule_.LookupEngineBase(id));
+                WriteEngine(databases_.LookupEngineBase(id));
                 break;
             case ek::EngineBlock:
-                WriteEngine(dataModule_.LookupEngineBlock(id));
+                WriteEngine(databases_.LookupEngineBlock(id));
                 break;
             case ek::PartType:
-                SetCell(ek::PartType, dataModule_.LookupPartType(id).GetText());
+                SetCell(ek::PartType, databases_.LookupPartType(id).GetText());
                 break;
             case ek::Position:
                 if (id == 1 && config_.RemovePositionNA()) break;
-                SetCell(ek::Position, dataModule_.LookupPosition(id).GetText());
+                SetCell(ek::Position, databases_.LookupPosition(id).GetText());
                 break;
             case ek::Region:
-                AppendCell(ek::Region, dataModule_.LookupGeneric(ek::Region, id, 3).GetText());
+                AppendCell(ek::Region, databases_.LookupGeneric(ek::Region, id, 3).GetText());
                 break;
             case ek::TransElecControlled:
-                WriteElecControlled(dataModule_.LookupGeneric(ek::TransElecControlled, id, 1));
+                WriteElecControlled(databases_.LookupGeneric(ek::TransElecControlled, id, 1));
                 break;
             case ek::TransmissionBase:
-                WriteTransmission(dataModule_.LookupTransmission(id));
+                WriteTransmission(databases_.LookupTransmission(id));
                 break;
             case ek::Country:
                 // No reference table holds countries: shown as the undecoded identifier.
                 AppendCell(code, MissingValueText(id));
                 break;
             default:
-                AppendCell(code, dataModule_.LookupGeneric(code, id, 1).GetText());
+                AppendCell(code, databases_.LookupGeneric(code, id, 1).GetText());
                 break;
         }
     }
@@ -233,9 +233,9 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
 // ---------------------------------------------------------------------------------------------
 // ViewController
 
-ViewController::ViewController(DataProvider& provider, DataModMain& dataModule, int viewMode)
-    : provider_(provider), dataModule_(dataModule), config_(viewMode) {
-    row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
+ViewController::ViewController(DataProvider& provider, ReferenceDatabases& databases, int viewMode)
+    : provider_(provider), databases_(databases), config_(viewMode) {
+    row_ = std::make_unique<ViewRow>(config_, databases_, provider_);
     row_->SetExtraText(&extraText_);
     provider_.SetCompareFunction([this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); });
     provider_.SetSortFunction([this](std::vector<const AppObject*>& rows) { SortRows(rows); });
@@ -450,7 +450,7 @@ bool ViewController::MatchesFilter(const AppObject& app, int col, const std::str
 
 const ViewRow& ViewController::SetViewMode(int mode) {
     config_.SetViewMode(mode);
-    row_ = std::make_unique<ViewRow>(config_, dataModule_, provider_);
+    row_ = std::make_unique<ViewRow>(config_, databases_, provider_);
     row_->SetSecondFile(second_);
     row_->SetExtraText(&extraText_);
     return *row_;

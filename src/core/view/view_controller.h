@@ -14,7 +14,7 @@
 
 namespace orrindale {
 
-class DataModMain;
+class ReferenceDatabases;
 
 // The columns a search or export looks at, indexed by column number (index 0 is not read).
 using SelectedCols = std::vector<bool>;
@@ -29,7 +29,7 @@ public:
         int splitKind;
     };
 
-    ViewRow(const ViewConfig& config, DataModMain& dataModule, const DataProvider& provider);
+    ViewRow(const ViewConfig& config, ReferenceDatabases& databases, const DataProvider& provider);
 
     void Clear();
     // Fills cells from the record; onlyCol 0 builds every column, otherwise only the items that
@@ -62,7 +62,7 @@ private:
     void WriteElecControlled(const class LookupGeneric& value);
 
     const ViewConfig& config_;
-    DataModMain& dataModule_;
+    ReferenceDatabases& databases_;
     const DataProvider& provider_;
     const DataProvider* second_ = nullptr;
     const std::function<std::string(const AppObject&)>* extraText_ = nullptr;
@@ -76,7 +76,7 @@ private:
 // owns the layout and a single reusable row, and supplies the provider's sort and filter tests.
 class ViewController {
 public:
-    ViewController(DataProvider& provider, DataModMain& dataModule, int viewMode = ViewConfig::kStandard);
+    ViewController(DataProvider& provider, ReferenceDatabases& databases, int viewMode = ViewConfig::kStandard);
     ~ViewController();
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
@@ -88,7 +88,7 @@ public:
     const std::vector<std::string>& ColumnHeadings() const { return config_.ColumnNames(); }
     int ColumnOfElement(ElementKind code) const { return config_.ColumnOfElement(code); }
     const ViewConfig& Config() const { return config_; }
-    DataModMain& DataModule() const { return dataModule_; }
+    ReferenceDatabases& Databases() const { return databases_; }
 
     // Rows may hold records of a second file (a comparison shown in this file's grid): those are
     // read through it. nullptr: only the provider's own records.
@@ -161,7 +161,7 @@ private:
     int FindInRow(int row, const std::string& needle, const SelectedCols& cols);
 
     DataProvider& provider_;
-    DataModMain& dataModule_;
+    ReferenceDatabases& databases_;
     std::function<void()> processMessages_;
     ViewConfig config_;
     std::unique_ptr<ViewRow> row_;

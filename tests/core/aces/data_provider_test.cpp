@@ -67,7 +67,7 @@ TEST(DataProvider, CapacityIsTrimmedToTheCount) {
     EXPECT_EQ(p.GetRecord(99999).Id(), 100000);
 }
 
-TEST(DataProvider, AddRecordGrowsInDocumentedSteps) {
+TEST(DataProvider, AddRecordGrowsInSmallStepsThenByAQuarter) {
     DataProvider p;
     AppItem item{ek::App, 1};
     std::vector<int> capacities;

@@ -8,7 +8,7 @@
 #include "core/aces/data_provider.h"
 #include "core/compare/comparison_display.h"
 #include "core/compare/comparison_grid_source.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
 #include "core/view/view_controller.h"
 #include "support/test_support.h"
@@ -207,7 +207,7 @@ class ComparisonViewTest : public ::testing::Test {
     }
 
     test::TempDir dir;
-    DataModMain db;
+    ReferenceDatabases db;
     DataProvider oldFile{&db}, newFile{&db};
     std::unique_ptr<FileComparison> comparison;
 };

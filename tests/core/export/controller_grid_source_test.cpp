@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/export/export_app_grid.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
 #include "core/view/view_controller.h"
 #include "export_test_support.h"
@@ -19,7 +19,7 @@ std::string Fixture(const std::string& name) {
 // The main grid's export from the command line: the controller's rows through the adapter.
 TEST(ControllerGridSourceTest, ExportsTheDecodedViewWithDeleteRowsRedAndFingerprints) {
     SetMissingValueFormat("<%d>");
-    DataModMain db;
+    ReferenceDatabases db;
     db.OpenVCdb(Fixture("vcdb"));
     db.OpenPCdb(Fixture("pcdb"));
     test::TempDir dir;
@@ -51,7 +51,7 @@ TEST(ControllerGridSourceTest, ExportsTheDecodedViewWithDeleteRowsRedAndFingerpr
     exporter.SetSeparateRefs(true);
     exporter.SetDocumentTitle(provider.DocumentTitle());
     auto out = dir.path() / "out.xlsx";
-    ASSERT_TRUE(exporter.Execute(out.string()));
+    ASSERT_TRUE(exporter.Write(out.string()));
 
     auto book = test::ReadXlsx(out);
     ASSERT_EQ(book.RowCount(), 4);  // heading, R1, R2, the delete row

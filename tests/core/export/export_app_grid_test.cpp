@@ -49,7 +49,7 @@ Rows ExportCsv(GridSource& grid, const TempDir& dir, bool years, bool refs, bool
     exporter.SetSeparateRefs(refs);
     exporter.SetIncludeFingerprint(fingerprint);
     auto file = dir.path() / "out.csv";
-    EXPECT_TRUE(exporter.Execute(file.string()));
+    EXPECT_TRUE(exporter.Write(file.string()));
     return test::CsvTexts(test::ParseCsv(ReadFile(file)));
 }
 
@@ -128,7 +128,7 @@ TEST(ExportAppGridTextTest, CommaSeparatedQuotesEveryFieldAndDoublesInnerQuotes)
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(OutputFormat::CommaSeparated);
     auto file = dir.path() / "out.csv";
-    ASSERT_TRUE(exporter.Execute(file.string()));
+    ASSERT_TRUE(exporter.Write(file.string()));
 
     auto rows = test::ParseCsv(ReadFile(file));
     ASSERT_EQ(rows.size(), 4u);
@@ -147,7 +147,7 @@ TEST(ExportAppGridTextTest, TabDelimitedKeepsOneFieldPerColumnAndStartsWithATabF
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(OutputFormat::TabDelimited);
     auto file = dir.path() / "out.txt";
-    ASSERT_TRUE(exporter.Execute(file.string()));
+    ASSERT_TRUE(exporter.Write(file.string()));
 
     std::string text = ReadFile(file);
     EXPECT_EQ(text.substr(0, 16), "Make\tModel\tNotes");
@@ -249,7 +249,7 @@ TEST_P(ExportAppGridProgressTest, FewerThanTwentyRowsReportNothing) {
     exporter.SetOutputFormat(GetParam());
     std::vector<ProgressCall> calls;
     exporter.SetProgressFunction([&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); });
-    ASSERT_TRUE(exporter.Execute((dir.path() / "out").string()));
+    ASSERT_TRUE(exporter.Write((dir.path() / "out").string()));
     EXPECT_TRUE(calls.empty());
 }
 
@@ -260,7 +260,7 @@ TEST_P(ExportAppGridProgressTest, ReportsAboutTwentyTimesThenClears) {
     exporter.SetOutputFormat(GetParam());
     std::vector<ProgressCall> calls;
     exporter.SetProgressFunction([&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); });
-    ASSERT_TRUE(exporter.Execute((dir.path() / "out").string()));
+    ASSERT_TRUE(exporter.Write((dir.path() / "out").string()));
 
     std::vector<int> rowPositions;
     std::vector<std::string> phases;
@@ -319,7 +319,7 @@ TEST(ExportAppGridFailureTest, AWriteFailingMidwayNamesTheFileAndLeavesTheOldOne
     int clears = 0;
     exporter.SetProgressFunction([&](const std::string&, int p, int) { clears += p == 0; });
     try {
-        exporter.Execute(target.string());
+        exporter.Write(target.string());
         FAIL() << "no error";
     } catch (const ExportFileError& e) {
         EXPECT_EQ(e.FileName(), target.string());
@@ -338,7 +338,7 @@ TEST(ExportAppGridFailureTest, AnErrorWhileReadingTheGridLeavesNoFile) {
         grid.throwAtRow = 30;
         ExportAppGrid exporter(grid);
         exporter.SetOutputFormat(format);
-        EXPECT_THROW(exporter.Execute((dir.path() / "out").string()), std::runtime_error);
+        EXPECT_THROW(exporter.Write((dir.path() / "out").string()), std::runtime_error);
         EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
     }
 }
@@ -354,7 +354,7 @@ TEST(ExportAppGridFailureTest, AnUnwritablePathNamesTheFile) {
             ExportAppGrid exporter(grid);
             exporter.SetOutputFormat(format);
             try {
-                exporter.Execute(path);
+                exporter.Write(path);
                 FAIL() << "no error for " << path;
             } catch (const ExportFileError& e) {
                 EXPECT_EQ(e.FileName(), path);
@@ -400,7 +400,7 @@ TEST(ExportAppGridFailureTest, AWorkbookWhoseWriteFailsMidwayLeavesNoFile) {
         {
             FileSizeLimit small(8 * 1024);
             try {
-                exporter.Execute(target.string());
+                exporter.Write(target.string());
                 ADD_FAILURE() << "no error";
             } catch (const ExportFileError& e) {
                 EXPECT_EQ(e.FileName(), target.string());
@@ -421,7 +421,7 @@ TEST(ExportAppGridFailureTest, CancelStopsAndLeavesNoFile) {
     exporter.SetProgressFunction([&](const std::string&, int p, int) {
         if (p == 50) cancel = true;
     });
-    EXPECT_FALSE(exporter.Execute((dir.path() / "out.csv").string()));
+    EXPECT_FALSE(exporter.Write((dir.path() / "out.csv").string()));
     EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
     EXPECT_LT(grid.cellReads, 60 * 4);
 }
@@ -441,7 +441,7 @@ class ExportAppGridWorkbookTest : public ::testing::TestWithParam<std::int64_t> 
         exporter.SetIncludeFingerprint(fingerprint);
         exporter.SetDocumentTitle("Brake & Rotor <2024>");
         auto file = dir_.path() / "out.xlsx";
-        EXPECT_TRUE(exporter.Execute(file.string()));
+        EXPECT_TRUE(exporter.Write(file.string()));
         EXPECT_EQ(test::FolderEntries(dir_.path()), (std::set<std::string>{"out.xlsx"}));
         return test::ReadXlsx(file);
     }
@@ -545,7 +545,7 @@ TEST(ExportAppGridWorkbookLimitTest, MoreRowsThanASheetHoldsIsAnError) {
     exporter.SetSeparateYears(true);
     auto file = dir.path() / "out.xlsx";
     try {
-        exporter.Execute(file.string());
+        exporter.Write(file.string());
         FAIL() << "no error";
     } catch (const ExportFileError& e) {
         EXPECT_NE(std::string(e.what()).find("1048575 rows"), std::string::npos) << e.what();
@@ -556,7 +556,7 @@ TEST(ExportAppGridWorkbookLimitTest, MoreRowsThanASheetHoldsIsAnError) {
     FakeGrid tall({"App"}, Rows(1048576, std::vector<std::string>{"1"}));
     ExportAppGrid tallExporter(tall);
     tallExporter.SetOutputFormat(OutputFormat::Workbook);
-    EXPECT_THROW(tallExporter.Execute(file.string()), ExportFileError);
+    EXPECT_THROW(tallExporter.Write(file.string()), ExportFileError);
     EXPECT_EQ(tall.cellReads, 0);
     EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
 }

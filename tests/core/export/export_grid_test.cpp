@@ -144,7 +144,7 @@ TEST_P(ExportGridWorkbookTest, RedRowsYellowCellsBoldFrozenWrappedHeadings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StringStorage, ExportGridWorkbookTest,
-                         ::testing::Values(Excel::kSharedStringCellLimit, std::int64_t{0}),
+                         ::testing::Values(GridWorkbookWriter::kSharedStringCellLimit, std::int64_t{0}),
                          [](const auto& info) { return info.param > 0 ? "SharedStrings" : "RowByRow"; });
 
 TEST(ExportGridTest, WorkbookProgressEveryHundredRows) {
@@ -156,7 +156,7 @@ TEST(ExportGridTest, WorkbookProgressEveryHundredRows) {
         percents.push_back(p);
         return false;  // ignored by the workbook
     });
-    exporter.SaveExcel((dir.path() / "out.xlsx").string());
+    exporter.SaveWorkbook((dir.path() / "out.xlsx").string());
     EXPECT_EQ(percents, (std::vector<int>{40, 80, 0}));
     EXPECT_EQ(test::ReadXlsx(dir.path() / "out.xlsx").RowCount(), 251);
 }
@@ -179,7 +179,7 @@ TEST(ExportGridTest, FailuresMidwayLeaveNoFile) {
     EXPECT_THROW(exporter.SaveCSV(csv.string()), ExportFileError);
 
     grid.throwAtRow = 4000;
-    EXPECT_THROW(exporter.SaveExcel((dir.path() / "out.xlsx").string()), std::runtime_error);
+    EXPECT_THROW(exporter.SaveWorkbook((dir.path() / "out.xlsx").string()), std::runtime_error);
     EXPECT_TRUE(test::FolderEntries(dir.path()).empty());
 }
 

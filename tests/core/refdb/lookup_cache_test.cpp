@@ -10,21 +10,21 @@ namespace orrindale {
 namespace {
 
 // A lookup value that counts its destructions.
-class Tracked : public LookupObj {
+class Tracked : public LookupValue {
   public:
-    Tracked(int id, int* freed) : LookupObj(id), freed_(freed) {}
+    Tracked(int id, int* freed) : LookupValue(id), freed_(freed) {}
     ~Tracked() override { ++*freed_; }
 
   private:
     int* freed_;
 };
 
-std::unique_ptr<LookupObj> Value(int id) {
+std::unique_ptr<LookupValue> Value(int id) {
     return std::make_unique<LookupGeneric>(id);
 }
 
-TEST(CacheClass, FindOnAnEmptyCacheCountsAMiss) {
-    CacheClass cache(100);
+TEST(LookupCache, FindOnAnEmptyCacheCountsAMiss) {
+    LookupCache cache(100);
     EXPECT_EQ(cache.Find(5), nullptr);
     EXPECT_EQ(cache.Misses(), 1);
     EXPECT_EQ(cache.Hits(), 0);
@@ -32,10 +32,10 @@ TEST(CacheClass, FindOnAnEmptyCacheCountsAMiss) {
     EXPECT_EQ(cache.BucketCount(), 100);
 }
 
-TEST(CacheClass, AddingAKeyTwiceKeepsTheFirstValue) {
+TEST(LookupCache, AddingAKeyTwiceKeepsTheFirstValue) {
     int freed = 0;
-    CacheClass cache(100);
-    LookupObj* first = cache.Add(7, std::make_unique<Tracked>(7, &freed));
+    LookupCache cache(100);
+    LookupValue* first = cache.Add(7, std::make_unique<Tracked>(7, &freed));
     EXPECT_EQ(cache.Add(7, std::make_unique<Tracked>(7, &freed)), first);
     EXPECT_EQ(freed, 1);  // the refused value is freed, not leaked
     EXPECT_EQ(cache.Count(), 1);
@@ -45,9 +45,9 @@ TEST(CacheClass, AddingAKeyTwiceKeepsTheFirstValue) {
     EXPECT_EQ(cache.Hits(), 1);
 }
 
-TEST(CacheClass, KeysAModuloApartShareABucket) {
+TEST(LookupCache, KeysAModuloApartShareABucket) {
     for (int buckets : {1, 3, 100, 3500, 50000}) {
-        CacheClass cache(buckets);
+        LookupCache cache(buckets);
         for (int key = 0; key < buckets; ++key) cache.Add(key, Value(key));
         EXPECT_EQ(cache.Collisions(), 0) << buckets;
         for (int key = buckets; key < 2 * buckets; ++key) cache.Add(key, Value(key));
@@ -60,9 +60,9 @@ TEST(CacheClass, KeysAModuloApartShareABucket) {
     }
 }
 
-TEST(CacheClass, LargestIdentifiersLandInTheirBuckets) {
+TEST(LookupCache, LargestIdentifiersLandInTheirBuckets) {
     const int max = std::numeric_limits<int>::max();
-    CacheClass cache(3500);
+    LookupCache cache(3500);
     cache.Add(max, Value(max));
     cache.Add(max - 3500, Value(max - 3500));
     EXPECT_EQ(cache.Collisions(), 1);
@@ -72,17 +72,17 @@ TEST(CacheClass, LargestIdentifiersLandInTheirBuckets) {
     EXPECT_EQ(cache.Find(max - 3500)->ID(), max - 3500);
 }
 
-TEST(CacheClass, ANegativeKeyIsStoredSafely) {
-    CacheClass cache(100);
+TEST(LookupCache, ANegativeKeyIsStoredSafely) {
+    LookupCache cache(100);
     cache.Add(-5, Value(-5));
     ASSERT_NE(cache.Find(-5), nullptr);
     EXPECT_EQ(cache.Find(-5)->ID(), -5);
     EXPECT_EQ(cache.Find(5), nullptr);
 }
 
-TEST(CacheClass, ClearFreesValuesButKeepsTheCounters) {
+TEST(LookupCache, ClearFreesValuesButKeepsTheCounters) {
     int freed = 0;
-    CacheClass cache(10);
+    LookupCache cache(10);
     cache.Add(1, std::make_unique<Tracked>(1, &freed));
     cache.Add(11, std::make_unique<Tracked>(11, &freed));
     cache.Find(1);
@@ -100,28 +100,28 @@ TEST(CacheClass, ClearFreesValuesButKeepsTheCounters) {
     EXPECT_NE(cache.Find(1), nullptr);
 }
 
-TEST(CacheClass, DestructionFreesEveryValue) {
+TEST(LookupCache, DestructionFreesEveryValue) {
     int freed = 0;
     {
-        CacheClass cache(2);
+        LookupCache cache(2);
         for (int key = 0; key < 5; ++key) cache.Add(key, std::make_unique<Tracked>(key, &freed));
-        CacheClass moved = std::move(cache);
+        LookupCache moved = std::move(cache);
         EXPECT_NE(moved.Find(4), nullptr);
     }
     EXPECT_EQ(freed, 5);
 }
 
-TEST(CacheClass, ValuesKeepTheirAddress) {
-    CacheClass cache(50);
-    LookupObj* first = cache.Add(3, Value(3));
+TEST(LookupCache, ValuesKeepTheirAddress) {
+    LookupCache cache(50);
+    LookupValue* first = cache.Add(3, Value(3));
     for (int key = 4; key < 20000; ++key) cache.Add(key, Value(key));
     EXPECT_EQ(cache.Find(3), first);
 }
 
-TEST(CacheClass, RejectsUnusableArguments) {
-    EXPECT_THROW(CacheClass(0), std::invalid_argument);
-    EXPECT_THROW(CacheClass(-1), std::invalid_argument);
-    CacheClass cache(10);
+TEST(LookupCache, RejectsUnusableArguments) {
+    EXPECT_THROW(LookupCache(0), std::invalid_argument);
+    EXPECT_THROW(LookupCache(-1), std::invalid_argument);
+    LookupCache cache(10);
     EXPECT_THROW(cache.Add(1, nullptr), std::invalid_argument);
     EXPECT_EQ(cache.Count(), 0);
 }
@@ -139,7 +139,7 @@ TEST(FormatCacheStats, TheAboutBoxLine) {
 }
 
 TEST(CacheStats, AddsUpOverCaches) {
-    CacheClass a(10), b(10);
+    LookupCache a(10), b(10);
     a.Add(1, Value(1));
     a.Add(11, Value(11));
     a.Find(1);

@@ -8,7 +8,7 @@ namespace orrindale {
 namespace {
 
 // Every test starts and ends with the default missing-value format.
-class LookupValue : public ::testing::Test {
+class LookupValueTest : public ::testing::Test {
   protected:
     void SetUp() override { SetMissingValueFormat(std::string(kDefaultMissingValueFormat)); }
     void TearDown() override { SetMissingValueFormat(std::string(kDefaultMissingValueFormat)); }
@@ -38,7 +38,7 @@ TEST(FormatMissingValue, SubstitutesTheIdentifierAndNothingElse) {
     for (const auto& c : cases) EXPECT_EQ(FormatMissingValue(c.format, c.id), c.text) << c.format;
 }
 
-TEST_F(LookupValue, ProgramWideFormatDrivesEveryMissingText) {
+TEST_F(LookupValueTest, ProgramWideFormatDrivesEveryMissingText) {
     EXPECT_EQ(MissingValueFormat(), "<%d>");
     LookupBaseVehicle vehicle(15);
     EXPECT_EQ(vehicle.GetYearText(), "<15>");
@@ -50,11 +50,11 @@ TEST_F(LookupValue, ProgramWideFormatDrivesEveryMissingText) {
     EXPECT_EQ(vehicle.GetYearText(), "%s%s%n");
 
     SetMissingValueFormat("[%d?]");
-    EXPECT_EQ(LookupObj(9).GetText(), "[9?]");
+    EXPECT_EQ(LookupValue(9).GetText(), "[9?]");
     EXPECT_EQ(MissingValueText(10), "[10?]");
 }
 
-TEST_F(LookupValue, GenericNameLosesTrailingBlanksOnly) {
+TEST_F(LookupValueTest, GenericNameLosesTrailingBlanksOnly) {
     LookupGeneric value(3);
     value.SetName("  Ford \t\r\n");
     EXPECT_EQ(value.Name(), "  Ford");
@@ -63,7 +63,7 @@ TEST_F(LookupValue, GenericNameLosesTrailingBlanksOnly) {
     EXPECT_EQ(value.GetText(), "  Ford");
 }
 
-TEST_F(LookupValue, BaseVehicleTexts) {
+TEST_F(LookupValueTest, BaseVehicleTexts) {
     LookupBaseVehicle value(5001);
     value.SetYearID(2005);
     value.SetMakeID(54);
@@ -73,7 +73,7 @@ TEST_F(LookupValue, BaseVehicleTexts) {
     EXPECT_EQ(value.GetText(), "<2005;54;1234>");
 }
 
-TEST_F(LookupValue, EngineText) {
+TEST_F(LookupValueTest, EngineText) {
     struct Case {
         const char* liter;
         const char* cc;
@@ -103,7 +103,7 @@ TEST_F(LookupValue, EngineText) {
     }
 }
 
-TEST_F(LookupValue, MissingEngineShowsTheMissingTextAndEmptyFields) {
+TEST_F(LookupValueTest, MissingEngineShowsTheMissingTextAndEmptyFields) {
     LookupEngine value(99);
     EXPECT_EQ(value.GetText(), "<99>");
     EXPECT_EQ(value.GetBlockText(), "<99>");
@@ -113,7 +113,7 @@ TEST_F(LookupValue, MissingEngineShowsTheMissingTextAndEmptyFields) {
     EXPECT_EQ(value.Cylinders(), "");
 }
 
-TEST_F(LookupValue, TransmissionText) {
+TEST_F(LookupValueTest, TransmissionText) {
     LookupTrans value(7);
     EXPECT_EQ(value.GetText(), "<7>");
     value.SetNumSpeeds("4  ");
@@ -125,10 +125,10 @@ TEST_F(LookupValue, TransmissionText) {
 
 TEST(LookupCast, ChecksTheKind) {
     LookupEngine engine(1);
-    LookupObj* value = &engine;
+    LookupValue* value = &engine;
     EXPECT_EQ(LookupCast<LookupEngine>(value), &engine);
     EXPECT_EQ(LookupCast<LookupGeneric>(value), nullptr);
-    EXPECT_EQ(LookupCast<LookupEngine>(static_cast<LookupObj*>(nullptr)), nullptr);
+    EXPECT_EQ(LookupCast<LookupEngine>(static_cast<LookupValue*>(nullptr)), nullptr);
 }
 
 }  // namespace

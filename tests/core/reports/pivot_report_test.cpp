@@ -60,7 +60,7 @@ class PivotTest : public test::ReportFixture {
     }
     PivotReport& Run() {
         report = std::make_unique<PivotReport>(*controller, SaveDefinition());
-        report->Execute();
+        report->Build();
         return *report;
     }
     std::vector<Cells> Rows() const {
@@ -79,7 +79,7 @@ class PivotTest : public test::ReportFixture {
         return cells;
     }
 
-    DocumentClass doc;
+    PivotDefinition doc;
     std::unique_ptr<PivotReport> report;
 };
 
@@ -122,15 +122,15 @@ TEST_F(PivotTest, ViewModeIsTheReportLayoutWhileTheReportExistsAndAfterwardsAsBe
     {
         PivotReport r(*controller, file);
         EXPECT_EQ(controller->ViewMode(), ViewConfig::kReport);
-        r.Execute();
+        r.Build();
         EXPECT_EQ(controller->ViewMode(), ViewConfig::kReport);
     }
     EXPECT_EQ(controller->ViewMode(), ViewConfig::kSeparate);
 
     const auto wrongClass = dir.Write("wrong.pdef", R"({"classid": "something else"})").string();
-    EXPECT_THROW(PivotReport(*controller, wrongClass), InvalidDocFileError);
+    EXPECT_THROW(PivotReport(*controller, wrongClass), InvalidPivotDefinitionError);
     EXPECT_EQ(controller->ViewMode(), ViewConfig::kSeparate);
-    EXPECT_THROW(PivotReport(*controller, (dir.path() / "none.pdef").string()), DocFileReadError);
+    EXPECT_THROW(PivotReport(*controller, (dir.path() / "none.pdef").string()), PivotDefinitionReadError);
     EXPECT_EQ(controller->ViewMode(), ViewConfig::kSeparate);
 }
 
@@ -357,7 +357,7 @@ TEST_F(PivotTest, CancelKeepsWhatWasGathered) {
         progress.push_back(percent);
         return progress.size() < 2;  // stop at the second report (row 50)
     });
-    report->Execute();
+    report->Build();
     EXPECT_THAT(progress, ElementsAre(0, 42, 0)) << "gathering: rows 0 and 50 of 120; building: the one make";
     EXPECT_EQ(report->UnassignedCount(), 51);
     ASSERT_EQ(report->RowCount(), 1);

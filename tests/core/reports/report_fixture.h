@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
 #include "core/view/view_controller.h"
 #include "support/test_support.h"
@@ -33,7 +33,7 @@ class ReportFixture : public ::testing::Test {
     }
 
     TempDir dir;
-    DataModMain db;
+    ReferenceDatabases db;
     DataProvider provider{&db};
     std::unique_ptr<ViewController> controller;
 };

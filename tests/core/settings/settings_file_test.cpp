@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "core/settings/settings_folder_test.h"
 #include "support/test_support.h"
 
@@ -43,7 +43,7 @@ TEST_P(UnusableContentTest, StartsOnDefaultsAndKeepsTheFileAsACopyAtTheFirstSave
     const std::string original = GetParam().content;
     WriteSettings(original);
 
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     EXPECT_EQ(settings.FontName(), "Arial");
     EXPECT_EQ(settings.FontSize(), 8);
     EXPECT_EQ(settings.GetSavedSort(false), std::nullopt);
@@ -67,7 +67,7 @@ TEST_P(UnusableContentTest, StartsOnDefaultsAndKeepsTheFileAsACopyAtTheFirstSave
     settings.Save();
     EXPECT_EQ(ReadFile(copy), original);
 
-    AppSettingsClass next(Base());
+    AppSettings next(Base());
     EXPECT_EQ(next.LoadMessage(), "");
     EXPECT_EQ(next.FontName(), "Verdana");
 }
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnusableSettingsTest, AnEarlierCopyIsNotOverwritten) {
     WriteSettings("broken again");
     dir_.Write("com.kestringroup.Orrindale/Orrindale.json.broken", "broken first");
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     const std::string copy = File().string() + ".broken-2";
     EXPECT_EQ(settings.File().BrokenCopyPath(), copy);
     settings.SetAppsOnly(true);
@@ -103,7 +103,7 @@ TEST_F(UnusableSettingsTest, AnEarlierCopyIsNotOverwritten) {
 
 TEST_F(UnusableSettingsTest, AFileRemovedBeforeTheSaveNeedsNoCopy) {
     WriteSettings("{oops");
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     fs::remove(File());
     settings.SetAppsOnly(true);
     settings.Save();
@@ -114,7 +114,7 @@ TEST_F(UnusableSettingsTest, AFileRemovedBeforeTheSaveNeedsNoCopy) {
 // When the old file cannot be copied it is not replaced either.
 TEST_F(UnusableSettingsTest, AFolderWhereTheFileBelongsIsReportedAndNeverReplaced) {
     fs::create_directories(File() / "inside");
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     EXPECT_THAT(settings.LoadMessage(), HasSubstr("cannot be read"));
     EXPECT_EQ(settings.FontSize(), 8);
 
@@ -132,7 +132,7 @@ TEST_F(UnusableSettingsTest, AnUnreadableFileIsReportedAndNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
     WriteSettings("{\"FontSize\": 9}");
     fs::permissions(File(), fs::perms::none);
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     EXPECT_THAT(settings.LoadMessage(), HasSubstr("cannot be read"));
     settings.SetFontSize(10);
     EXPECT_THROW(settings.Save(), SettingsError);
@@ -146,7 +146,7 @@ TEST_F(UnusableSettingsTest, ANamedPipeOrADeviceIsNeitherReadNorReplaced) {
     fs::create_directories(Folder());
     ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
     {
-        AppSettingsClass settings(Base());
+        AppSettings settings(Base());
         EXPECT_EQ(settings.LoadMessage(), "The settings file \"" + File().string() +
                                               "\" cannot be read (it is a named pipe, not a regular file). "
                                               "Default settings are used.");
@@ -157,7 +157,7 @@ TEST_F(UnusableSettingsTest, ANamedPipeOrADeviceIsNeitherReadNorReplaced) {
     }
     fs::remove(File());
     fs::create_symlink("/dev/zero", File());
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     EXPECT_THAT(settings.LoadMessage(), HasSubstr("(it is a device, not a regular file)"));
     EXPECT_EQ(settings.FontSize(), 8);
 }
@@ -166,7 +166,7 @@ TEST_F(UnusableSettingsTest, ANamedPipeOrADeviceIsNeitherReadNorReplaced) {
 TEST_F(UnusableSettingsTest, AFileOfMoreThan16MBIsNotReadAndIsKept) {
     const std::string large = "{\"FontSize\": 9, \"Padding\": \"" + std::string(16 << 20, ' ') + "\"}";
     WriteSettings(large);
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     EXPECT_THAT(settings.LoadMessage(), HasSubstr("cannot be read (it is larger than 16 MB)"));
     EXPECT_EQ(settings.FontSize(), 8);
     settings.SetFontSize(10);
@@ -179,7 +179,7 @@ TEST_F(UnusableSettingsTest, AFileOfMoreThan16MBIsNotReadAndIsKept) {
 TEST_F(UnusableSettingsTest, AReadOnlyFileIsNotReplaced) {
     WriteSettings("{\"FontSize\": 9}");
     fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    AppSettingsClass settings(Base());
+    AppSettings settings(Base());
     EXPECT_EQ(settings.FontSize(), 9);
     settings.SetFontSize(10);
     try {
@@ -210,7 +210,7 @@ TEST(SettingsFileTest, OldLocationIsReadUntilTheNewFileExists) {
     dir.Write("Kestrin Group LLC/Orrindale/Orrindale.json", oldText);
     const fs::path newFile = dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json";
     {
-        AppSettingsClass settings(dir.path().string());
+        AppSettings settings(dir.path().string());
         EXPECT_EQ(settings.FontSize(), 11);
         EXPECT_EQ(settings.VehicleDatabase(), "/old/v.mdb");
         EXPECT_EQ(settings.LoadMessage(), "");
@@ -225,7 +225,7 @@ TEST(SettingsFileTest, OldLocationIsReadUntilTheNewFileExists) {
 
     // From now on the new file is the one read, whatever the old one says.
     dir.Write("Kestrin Group LLC/Orrindale/Orrindale.json", "{\"FontSize\": 14}");
-    AppSettingsClass again(dir.path().string());
+    AppSettings again(dir.path().string());
     EXPECT_EQ(again.FontSize(), 11);
     EXPECT_EQ(again.FontName(), "Verdana");
 }
@@ -236,7 +236,7 @@ TEST(SettingsFileTest, UnusableOldFileGivesDefaultsAndStaysAsItIs) {
     fs::create_directories(dir.path() / "Kestrin Group LLC" / "Orrindale");
     dir.Write("Kestrin Group LLC/Orrindale/Orrindale.json", "{ not json");
     const fs::path oldFile = dir.path() / "Kestrin Group LLC/Orrindale/Orrindale.json";
-    AppSettingsClass settings(dir.path().string());
+    AppSettings settings(dir.path().string());
     EXPECT_EQ(settings.FontSize(), 8);
     EXPECT_THAT(settings.LoadMessage(), HasSubstr("\"" + oldFile.string() + "\" is not valid JSON"));
     EXPECT_EQ(settings.File().BrokenCopyPath(), "");

@@ -176,7 +176,7 @@ TEST(RightChars, CountsCharactersNotBytes) {
     EXPECT_EQ(RightChars("", 3), "");
 }
 
-TEST(TextToIntDef, ReadsDecimalIntegersOnly) {
+TEST(ParseIntOr, ReadsDecimalIntegersOnly) {
     struct Case {
         const char* text;
         int value;
@@ -199,7 +199,7 @@ TEST(TextToIntDef, ReadsDecimalIntegersOnly) {
         {"2147483648", -1},
         {"99999999999999999999", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(TextToIntDef(c.text, -1), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(ParseIntOr(c.text, -1), c.value) << c.text;
 }
 
 TEST(ListItemAsInteger, ReadsAnEntryOrZero) {

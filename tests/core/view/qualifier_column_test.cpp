@@ -2,7 +2,7 @@
 
 #include "core/aces/aces_test_util.h"
 #include "core/aces/data_provider.h"
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 #include "support/test_support.h"
 
@@ -12,7 +12,7 @@ namespace {
 // The Qdb fixture has 1 "w/ AC" and 3 "<p1 type="num"/> to <p2 type="num"/> lbs GVW".
 TEST(QualifierColumnTest, AQualifierWithoutTextShowsTheQdbTextWithItsParameters) {
     test::TempDir dir;
-    DataModMain databases;
+    ReferenceDatabases databases;
     DataProvider file(&databases);
     test::LoadXml(file, dir,
                   test::Aces("<App id=\"1\"><Qual id=\"3\"><param value=\"6000\" uom=\"lbs\"/><param value=\"8500\"/>"
@@ -35,7 +35,7 @@ TEST(QualifierColumnTest, AQualifierWithoutTextShowsTheQdbTextWithItsParameters)
 }
 
 TEST(QualifierColumnTest, OpeningSomethingElseAsQdbIsRefused) {
-    DataModMain databases;
+    ReferenceDatabases databases;
     try {
         databases.OpenQdb(test::FixtureDatabase("pcdb"));
         FAIL() << "a PCdb was taken for a Qdb";

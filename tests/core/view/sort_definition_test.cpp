@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/settings/app_settings_class.h"
+#include "core/settings/app_settings.h"
 #include "support/test_support.h"
 
 namespace orrindale {
@@ -19,7 +19,7 @@ using ::testing::ElementsAreArray;
 
 const std::vector<std::string> kHeadings = {"Make", "Model", "Year", "Part Type", "App", "Part Number"};
 
-std::vector<std::string> Texts(const std::vector<SortObj>& list) {
+std::vector<std::string> Texts(const std::vector<NamedSortColumn>& list) {
     std::vector<std::string> out;
     for (const auto& obj : list) out.push_back(obj.GetDisplayText());
     return out;
@@ -48,8 +48,8 @@ std::vector<std::pair<int, bool>> Pairs(const SortColumns& columns) {
 }
 using P = std::pair<int, bool>;
 
-TEST(SortObjTest, DisplayTextShowsADescendingColumn) {
-    SortObj make("Make", 3);
+TEST(NamedSortColumnTest, DisplayTextShowsADescendingColumn) {
+    NamedSortColumn make("Make", 3);
     EXPECT_EQ(make.GetDisplayText(), "Make");
     make.ToggleDirection();
     EXPECT_EQ(make.GetDisplayText(), "Make (-)");
@@ -234,11 +234,11 @@ TEST(SortDefinitionTest, AStoredSortComesBackThroughTheSettingsFile) {
     def.ToggleDirection(1);
     def.SetFreezeColumns(true);
     {
-        AppSettingsClass settings(dir.path().string());
+        AppSettings settings(dir.path().string());
         settings.SetSavedSort(false, def.StoreSort());
         settings.Save();
     }
-    AppSettingsClass settings(dir.path().string());
+    AppSettings settings(dir.path().string());
     auto saved = settings.GetSavedSort(false);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(settings.GetSavedSort(true), std::nullopt);

@@ -102,7 +102,7 @@ TEST(ViewConfig, AttributeWordsAndSplitKinds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.code));
-        ItemRec item = ViewConfig(c.mode).GetItem(c.code);
+        ElementPlacement item = ViewConfig(c.mode).GetItem(c.code);
         EXPECT_EQ(item.Column, c.column);
         EXPECT_EQ(item.SplitKind, c.split);
         EXPECT_EQ(item.Prefix, c.prefix);

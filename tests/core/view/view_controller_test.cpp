@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "core/refdb/data_mod_main.h"
+#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
 #include "support/test_support.h"
 
@@ -48,7 +48,7 @@ protected:
     }
 
     test::TempDir dir;
-    DataModMain db;
+    ReferenceDatabases db;
     DataProvider provider{&db};
     std::unique_ptr<ViewController> controller;
 };
@@ -300,7 +300,7 @@ TEST_F(ViewTest, SortOrderRules) {
     EXPECT_THAT(sortBy({}), ElementsAre(10, 9, 100, 11, 12));
 }
 
-// The key sort and the documented comparison give the same order on varied data.
+// The key sort and the row comparison (CompareApps) give the same order on varied data.
 TEST_F(ViewTest, KeySortAgreesWithCompareApps) {
     std::mt19937 rng(7);
     const char* parts[] = {"A2", "a10", "ABC-123", "abc 123", "X", "", "b-2", "B2"};
