@@ -222,9 +222,9 @@ std::vector<Command> MakeCommands() {
           "schemas without one, whose file name does (\"ACES_4_2.xsd\", \"aces-4.2.xsd\"); among several, the "
           "last by name. Nothing is fetched from the network: the file's document type and external "
           "entities are never loaded, and a schema may include other schemas only from the disk.",
-          {Required({"schema", "XSD-or-folder",
-                     "The schema file, or a folder of schema files to choose from by the file's ACES "
-                     "version. Required."}),
+          {{"schema", "XSD-or-folder",
+            "The schema file, or a folder of schema files to choose from by the file's ACES version. "
+            "Default: the Schema Folder remembered in the settings file."},
            {"json", "",
             "Print one JSON object (file, schema, valid, violation_count and violations, each with line "
             "and message)."}},

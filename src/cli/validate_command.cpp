@@ -2,18 +2,27 @@
 
 #include "cli.h"
 #include "core/aces/schema_validator.h"
+#include "core/settings/app_settings.h"
 
 namespace orrindale::cli {
 
 int RunValidate(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args(argv, HelpOf("validate"));
     if (args.Positional().size() != 1) throw UsageError("validate needs exactly one FILE");
-    if (!args.Has("schema")) throw UsageError("validate needs --schema XSD-or-folder");
     const std::string& file = args.Positional()[0];
+    std::string schema = args.Value("schema");
+    if (schema.empty()) {
+        AppSettings settings;
+        if (!settings.LoadMessage().empty()) err << "orrindale-cli: " << settings.LoadMessage() << '\n';
+        schema = settings.SchemaFolder();
+    }
+    if (schema.empty())
+        throw UsageError(
+            "no schema: give --schema XSD-or-folder (no Schema Folder is remembered in the settings)");
 
     SchemaValidationResult result;
     try {
-        SchemaValidator validator(ChooseSchema(args.Value("schema"), file));
+        SchemaValidator validator(ChooseSchema(schema, file));
         result = validator.Validate(file);
     } catch (const std::exception& e) {
         err << "orrindale-cli: " << e.what() << '\n';

@@ -102,6 +102,13 @@ void AppSettings::SetTextFilePath(const std::string& value) {
     Write("TextFilePath", value);
 }
 
+std::string AppSettings::SchemaFolder() const {
+    return ReadString("SchemaFolder");
+}
+void AppSettings::SetSchemaFolder(const std::string& value) {
+    Write("SchemaFolder", value);
+}
+
 std::string AppSettings::FontName() const {
     std::string value = ReadString("FontName");
     return value.empty() ? kDefaultFontName : value;

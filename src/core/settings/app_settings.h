@@ -44,6 +44,10 @@ class AppSettings {
     // Folder of the last ACES file loaded, with its trailing separator.
     std::string TextFilePath() const;
     void SetTextFilePath(const std::string& value);
+    // Folder of the user's ACES schema files (.xsd), each file validated against the one of its
+    // version; empty when none was chosen.
+    std::string SchemaFolder() const;
+    void SetSchemaFolder(const std::string& value);
 
     // Main grid font; an empty name reads as "Arial", a size of 0 as 8.
     std::string FontName() const;

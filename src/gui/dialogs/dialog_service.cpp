@@ -183,6 +183,35 @@ std::optional<QString> ScriptedDialogService::InputBox(QWidget*, const QString& 
     return answer;
 }
 
+std::optional<QString> QtDialogService::ChooseItem(QWidget* parent, const QString& title, const QString& prompt,
+                                                   const QStringList& items) {
+    bool ok = false;
+    QString answer = QInputDialog::getItem(parent, title, prompt, items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
+QString QtDialogService::GetExistingFolder(QWidget* parent, const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
+std::optional<QString> ScriptedDialogService::ChooseItem(QWidget*, const QString& title, const QString& prompt,
+                                                         const QStringList& choices) {
+    itemRequests.push_back({title, prompt, choices});
+    if (items.empty()) return std::nullopt;
+    std::optional<QString> answer = items.front();
+    items.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogService::GetExistingFolder(QWidget*, const QString& title, const QString& folder) {
+    folderRequests.push_back({title, folder, QString(), QString()});
+    if (folders.empty()) return QString();
+    QString answer = folders.front();
+    folders.pop_front();
+    return answer;
+}
+
 std::optional<QFont> ScriptedDialogService::GetFont(QWidget*, const QFont& initial, const QString& title,
                                                     const FontOptions& options) {
     fontRequests.push_back({initial, title, options});

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -19,8 +20,9 @@ struct FontOptions {
     int maxSize = 0;
 };
 
-// Every dialog of the operating system the program shows (open and save file, message box,
-// input box, font) goes through this interface, so tests can answer them without a person.
+// Every dialog of the operating system the program shows (open and save file, folder, message
+// box, input box, list choice, font) goes through this interface, so tests can answer them
+// without a person.
 class DialogService {
   public:
     enum class Icon { Information, Warning, Critical, Question };
@@ -46,6 +48,12 @@ class DialogService {
     // The chosen font, or no value when the user cancelled; its size is within the options' range.
     virtual std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title,
                                          const FontOptions& options = FontOptions()) = 0;
+    // The item chosen from a list (the first is selected to start with), or no value when the
+    // user cancelled.
+    virtual std::optional<QString> ChooseItem(QWidget* parent, const QString& title, const QString& prompt,
+                                              const QStringList& items) = 0;
+    // The chosen folder's full name, or an empty text when the user cancelled.
+    virtual QString GetExistingFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
 
     // A plain message with an OK button.
     void ShowMessage(QWidget* parent, const QString& text);
@@ -72,6 +80,9 @@ class QtDialogService : public DialogService {
                                     const QString& text) override;
     std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title,
                                  const FontOptions& options = FontOptions()) override;
+    std::optional<QString> ChooseItem(QWidget* parent, const QString& title, const QString& prompt,
+                                      const QStringList& items) override;
+    QString GetExistingFolder(QWidget* parent, const QString& title, const QString& folder) override;
 };
 
 // Answers from queues filled in advance and records every request. An empty queue answers as a
@@ -93,18 +104,28 @@ class ScriptedDialogService : public DialogService {
         QString title;
         FontOptions options;
     };
+    struct ItemRequest {
+        QString title;
+        QString prompt;
+        QStringList items;
+    };
 
     std::deque<QString> openFileNames;
     std::deque<QString> saveFileNames;
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QFont>> fonts;
+    // Answers to list choices: an item's text, or no value for a cancel.
+    std::deque<std::optional<QString>> items;
+    std::deque<QString> folders;
 
     std::vector<Message> messages;
     std::vector<Request> openRequests;
     std::vector<Request> saveRequests;
     std::vector<Request> inputRequests;
     std::vector<FontRequest> fontRequests;
+    std::vector<ItemRequest> itemRequests;
+    std::vector<Request> folderRequests;  // title, and the starting folder as prompt
 
     QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                             const QString& filter) override;
@@ -117,6 +138,9 @@ class ScriptedDialogService : public DialogService {
                                     const QString& text) override;
     std::optional<QFont> GetFont(QWidget* parent, const QFont& initial, const QString& title,
                                  const FontOptions& options = FontOptions()) override;
+    std::optional<QString> ChooseItem(QWidget* parent, const QString& title, const QString& prompt,
+                                      const QStringList& items) override;
+    QString GetExistingFolder(QWidget* parent, const QString& title, const QString& folder) override;
 
     // The texts of the messages shown so far.
     QStringList MessageTexts() const;

@@ -32,6 +32,8 @@ SettingsDialog::SettingsDialog(QWidget* parent)
       fontButton_(new QPushButton(QStringLiteral("..."), this)),
       boldHeadsCheckBox_(new QCheckBox(QStringLiteral("Bold Headings"), this)),
       missingFormatEdit_(new QLineEdit(this)),
+      schemaFolderEdit_(new QLineEdit(this)),
+      schemaFolderButton_(new QPushButton(QStringLiteral("..."), this)),
       removePositionNaCheckBox_(new QCheckBox(QStringLiteral("Remove N/A Positions"), this)),
       appsOnlyCheckBox_(new QCheckBox(QStringLiteral("Include Only <App> Elements"), this)),
       disableModelLogicCheckBox_(new QCheckBox(
@@ -60,6 +62,18 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     missingFormatEdit_->setObjectName(QStringLiteral("edtMissingFormat"));
     missingFormatEdit_->setToolTip(QStringLiteral("Must include a \"%d\" representing the ID value."));
     formatLabel->setBuddy(missingFormatEdit_);
+    QLabel* schemaLabel = Caption("lblSchemaFolder", QStringLiteral("Schema Folder"), this);
+    schemaFolderEdit_->setObjectName(QStringLiteral("edtSchemaFolder"));
+    schemaFolderEdit_->setPlaceholderText(QStringLiteral("The folder of your ACES schema files (.xsd)"));
+    schemaFolderEdit_->setToolTip(QStringLiteral(
+        "View > Validate Against Schema checks a file against the schema of its ACES version from this folder."));
+    schemaLabel->setBuddy(schemaFolderEdit_);
+    schemaFolderButton_->setObjectName(QStringLiteral("btnSchemaFolder"));
+    schemaFolderButton_->setFont(bold);
+    schemaFolderButton_->setAutoDefault(false);
+    schemaFolderButton_->setFixedSize(fontButton_->size());
+    schemaFolderButton_->setToolTip(QStringLiteral("Choose the schema folder"));
+    connect(schemaFolderButton_, &QPushButton::clicked, this, &SettingsDialog::chooseSchemaFolder);
     removePositionNaCheckBox_->setObjectName(QStringLiteral("chkRemovePositionNA"));
     appsOnlyCheckBox_->setObjectName(QStringLiteral("chkAppsOnly"));
     // Never shown: its stored value passes through unchanged.
@@ -92,6 +106,13 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     layout->addSpacing(16);
     layout->addWidget(formatLabel);
     layout->addWidget(missingFormatEdit_);
+    layout->addSpacing(16);
+    auto* schemaRow = new QHBoxLayout;
+    schemaRow->setSpacing(4);
+    schemaRow->addWidget(schemaFolderEdit_, 1);
+    schemaRow->addWidget(schemaFolderButton_);
+    layout->addWidget(schemaLabel);
+    layout->addLayout(schemaRow);
     layout->addSpacing(16);
     layout->addWidget(removePositionNaCheckBox_);
     layout->addWidget(appsOnlyCheckBox_);
@@ -150,6 +171,13 @@ void SettingsDialog::SetAppElementsOnly(bool on) {
     appsOnlyCheckBox_->setChecked(on);
 }
 
+QString SettingsDialog::SchemaFolder() const {
+    return schemaFolderEdit_->text().trimmed();
+}
+void SettingsDialog::SetSchemaFolder(const QString& folder) {
+    schemaFolderEdit_->setText(folder);
+}
+
 void SettingsDialog::Load(const AppSettings& settings) {
     SetFontName(ToQ(settings.FontName()));
     SetFontSize(settings.FontSize());
@@ -158,6 +186,7 @@ void SettingsDialog::Load(const AppSettings& settings) {
     SetHideNAPositions(settings.RemovePositionNA());
     SetAppElementsOnly(settings.AppsOnly());
     SetMissingFormat(ToQ(settings.MissingValueFormat()));
+    SetSchemaFolder(ToQ(settings.SchemaFolder()));
 }
 
 void SettingsDialog::Store(AppSettings& settings) const {
@@ -168,6 +197,12 @@ void SettingsDialog::Store(AppSettings& settings) const {
     settings.SetDisableModelLogicFlag(ModelLogicOff());
     settings.SetRemovePositionNA(HideNAPositions());
     settings.SetAppsOnly(AppElementsOnly());
+    settings.SetSchemaFolder(ToStd(SchemaFolder()));
+}
+
+void SettingsDialog::chooseSchemaFolder() {
+    QString chosen = Dialogs().GetExistingFolder(this, QStringLiteral("Schema Folder"), SchemaFolder());
+    if (!chosen.isEmpty()) SetSchemaFolder(chosen);
 }
 
 void SettingsDialog::chooseFont() {

@@ -15,9 +15,9 @@ class AppSettings;
 
 namespace orrindale::gui {
 
-// "Program Settings": the grid font, bold headings, the missing-value display format and the
-// reading options. It only edits values; the main window loads it from the settings and, on OK,
-// writes them back and applies them.
+// "Program Settings": the grid font, bold headings, the missing-value display format, the schema
+// folder and the reading options. It only edits values; the main window loads it from the
+// settings and, on OK, writes them back and applies them.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -47,6 +47,9 @@ class SettingsDialog : public QDialog {
     void SetHideNAPositions(bool on);
     bool AppElementsOnly() const;
     void SetAppElementsOnly(bool on);
+    // The folder of the user's ACES schema files; empty for none.
+    QString SchemaFolder() const;
+    void SetSchemaFolder(const QString& folder);
 
     // Fills the dialog from the settings, and writes its values back to them (the store only;
     // the caller applies them and saves).
@@ -55,6 +58,8 @@ class SettingsDialog : public QDialog {
 
     // The font button: a chosen font that differs in name or size becomes the dialog's font.
     void chooseFont();
+    // The folder button: a folder chosen in the folder dialog becomes the schema folder.
+    void chooseSchemaFolder();
 
   protected:
     bool event(QEvent* event) override;
@@ -71,6 +76,8 @@ class SettingsDialog : public QDialog {
     QPushButton* fontButton_;
     QCheckBox* boldHeadsCheckBox_;
     QLineEdit* missingFormatEdit_;
+    QLineEdit* schemaFolderEdit_;
+    QPushButton* schemaFolderButton_;
     QCheckBox* removePositionNaCheckBox_;
     QCheckBox* appsOnlyCheckBox_;
     QCheckBox* disableModelLogicCheckBox_;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "gui/dialogs/aux_dialogs.h"
+#include "core/aces/input_source.h"
 #include "core/compare/comparison_display.h"
 #include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
@@ -33,6 +34,7 @@
 #include "core/view/view_controller.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/dialogs/filter_dialog.h"
+#include "gui/dialogs/schema_problems_window.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
 #include "gui/common/icons.h"
@@ -288,6 +290,8 @@ void MainWindow::CreateActions() {
         {"alShowDigitalAssets", "Digital Assets...", "Show the files of the digital asset section",
          &MainWindow::showDigitalAssets},
         {"alDefineSort", "&Sort...", "Sort rows by selected columns", &MainWindow::defineSort},
+        {"alValidateSchema", "Vali&date Against Schema", "Check the open file against the XML schema of its ACES version",
+         &MainWindow::validateAgainstSchema},
         {"alAddFilter", "&Add a Filter...", "Add a filtered column", &MainWindow::addFilter},
         {"alFilter", "Filter", "Filter Applications", &MainWindow::toggleFilter},
         {"alPartUsageReport", "Part Usage...", "Summary of applications by part number",
@@ -362,7 +366,7 @@ void MainWindow::CreateMenus() {
     add(view,
         {"alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "-", "alShowDetails", "alShowHeaders",
          "alShowDigitalAssets", "-", "alFind", "alFindNext", "alFindPrevious", "alGoToLine", "-", "alFilter",
-         "alAddFilter", "-", "alDefineSort"});
+         "alAddFilter", "-", "alDefineSort", "-", "alValidateSchema"});
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     add(reports, {"alPartUsageReport", "alPivotReport"});
@@ -616,6 +620,7 @@ void MainWindow::UpdateActions() {
     enable("alCompareWith", !loading_ && !provider_->FileName().empty() && databases_->VCdbConnected() &&
                                 databases_->PCdbConnected());
     enable("alCloseComparison", comparison_ != nullptr);
+    enable("alValidateSchema", !loading_ && !provider_->FileName().empty());
     // The reports and the row source read the open file alone.
     if (comparison_)
         for (const char* name : {"alShowDetails", "alPartUsageReport", "alPivotReport"}) enable(name, false);
@@ -675,8 +680,33 @@ void MainWindow::openPartTypeDatabase() {
 void MainWindow::openAcesFile() {
     QString file =
         Dialogs().GetOpenFileName(this, QStringLiteral("Select ACES delivery file to view"),
-                                  ToQ(settings_->TextFilePath()), QStringLiteral("ACES File (*.xml)"));
+                                  ToQ(settings_->TextFilePath()), QString::fromLatin1(kAcesFileFilter));
     if (!file.isEmpty()) LoadFile(file);
+}
+
+QString MainWindow::ChooseArchiveMember(const QString& fileName) {
+    const SourceName split = SplitSourceName(ToStd(fileName));
+    if (!split.member.empty()) return fileName;
+    std::vector<ArchiveMember> members;
+    try {
+        if (DetectInputKind(split.path) != InputKind::Zip) return fileName;
+        members = ListXmlMembers(split.path);
+    } catch (const std::exception&) {
+        return fileName;  // the load reports what is wrong with the file
+    }
+    QStringList aces;
+    for (const ArchiveMember& member : members)
+        if (member.aces) aces << ToQ(member.name);
+    // One ACES file opens without a question; with none, the load says which XML files there are.
+    if (aces.size() < 2) return fileName;
+    std::optional<QString> chosen = Dialogs().ChooseItem(
+        this, QStringLiteral("Open ACES File"),
+        QStringLiteral("\"%1\" holds %2 ACES files. Which one do you want to open?")
+            .arg(QFileInfo(ToQ(split.path)).fileName())
+            .arg(aces.size()),
+        aces);
+    if (!chosen) return QString();
+    return fileName + QLatin1Char(':') + *chosen;
 }
 
 void MainWindow::RequestElsewhere(void (MainWindow::*signal)(), const QString& caption) {
@@ -1077,17 +1107,23 @@ void MainWindow::CancelFilter() {
 // Loading
 // ---------------------------------------------------------------------------------------------
 
-void MainWindow::LoadFile(const QString& fileName) {
+void MainWindow::LoadFile(const QString& givenName) {
     if (loading_) return;
     if (!databases_->VCdbConnected() || !databases_->PCdbConnected()) {
         Dialogs().ShowMessage(this, QString::fromLatin1(kNeedDatabases));
         return;
     }
+    // A .zip holding several ACES files asks which one; a cancel keeps the open file.
+    const QString fileName = ChooseArchiveMember(givenName);
+    if (fileName.isEmpty()) return;
     // Positions are 64-bit, so files of any size load; there is no size limit to check.
     loadClock_.start();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     loadCursor_ = true;
-    currentFileName_ = QFileInfo(fileName).fileName();
+    // The file's name, or ARCHIVE.zip:MEMBER for a member of an archive.
+    const SourceName split = SplitSourceName(ToStd(fileName));
+    currentFileName_ = QFileInfo(ToQ(split.path)).fileName() +
+                       (split.member.empty() ? QString() : QLatin1Char(':') + ToQ(split.member));
 
     ReturnToPlainGrid();
     // The grid lets go of the old rows before the provider frees them.
@@ -1185,7 +1221,8 @@ void MainWindow::OnLoadFinished(std::exception_ptr error) {
         problems << QString::fromUtf8(e.what());
     }
     UpdateRowCountPanel();
-    QString folder = QFileInfo(ToQ(provider_->FileName())).absolutePath();
+    // The folder of the file on disk: the archive's, for a packed file.
+    QString folder = QFileInfo(ToQ(provider_->SourcePath())).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     settings_->SetTextFilePath(ToStd(folder));
     controller_->ResetColumnData();

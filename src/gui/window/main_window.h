@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,8 @@ class QShortcut;
 
 namespace orrindale {
 class AppSettings;
+class SchemaValidator;
+struct SchemaValidationResult;
 class ComparisonDisplay;
 class ReferenceDatabases;
 class ViewController;
@@ -29,6 +32,7 @@ class GridModel;
 class GridView;
 class PartUsageView;
 class RowViewer;
+class SchemaProblemsWindow;
 class StatusBar;
 
 // The provider asks for the base-vehicle preload at the end of a load, on the loading thread.
@@ -58,11 +62,14 @@ class MainWindow : public QMainWindow {
 
   public:
     static constexpr const char* kProductName = "Orrindale";
+    // The open dialogs' filter: plain ACES files and packed ones.
+    static constexpr const char* kAcesFileFilter = "ACES files (*.xml *.zip *.gz)";
 
     explicit MainWindow(const StartupOptions& options = StartupOptions(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Loads an ACES file (menu, dropped file, command line). The parse runs on a worker thread;
+    // Loads an ACES file (menu, dropped file, command line): a file, a .gz, a .zip (asking which
+    // ACES file to open when it holds several) or ARCHIVE.zip:MEMBER. The parse runs on a worker thread;
     // loadFinished tells when it is over.
     void LoadFile(const QString& fileName);
     bool IsLoading() const { return loading_; }
@@ -150,6 +157,13 @@ class MainWindow : public QMainWindow {
     // The comparison with another file (main_window_compare.cpp).
     void compareWith();
     void closeComparison();
+    // The validation against the schema of the file's version (main_window_schema.cpp).
+    void validateAgainstSchema();
+    // Validates on a worker thread under a modal progress dialog; no value when cancelled.
+    std::optional<SchemaValidationResult> RunSchemaValidation(SchemaValidator& validator, const std::string& file);
+    // The name to load for fileName: a .zip without a member gets the ACES file to open in it,
+    // the user choosing when it holds several; empty when the user cancelled.
+    QString ChooseArchiveMember(const QString& fileName);
     void ReturnToPlainGrid();
     // Loads the other file under a modal progress dialog; false when the user cancelled.
     bool LoadComparedFile(DataProvider& file, const QString& fileName);
@@ -193,6 +207,7 @@ class MainWindow : public QMainWindow {
     PartUsageView* partUsageView_ = nullptr;
     std::unique_ptr<DataProvider> comparedFile_;     // the other file of a comparison
     std::unique_ptr<ComparisonDisplay> comparison_;  // after comparedFile_: destroyed first
+    SchemaProblemsWindow* schemaProblems_ = nullptr;  // created at the first validation, a child of the window
     QLabel* comparisonPanel_ = nullptr;              // "+N −N ~N" in the status bar  // created at its first run, a child of the window
     SortDefinition sortDefinition_;
 

@@ -27,7 +27,8 @@ namespace orrindale::gui {
 void MainWindow::compareWith() {
     if (loading_ || provider_->FileName().empty()) return;
     QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select ACES file to compare with"),
-                                             ToQ(settings_->TextFilePath()), QStringLiteral("ACES File (*.xml)"));
+                                             ToQ(settings_->TextFilePath()), QString::fromLatin1(kAcesFileFilter));
+    if (!file.isEmpty()) file = ChooseArchiveMember(file);
     if (file.isEmpty()) return;
     CompareDialog dialog(ToQ(provider_->FileName()), file, this);
     if (dialog.exec() != QDialog::Accepted) return;

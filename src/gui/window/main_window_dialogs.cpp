@@ -16,7 +16,10 @@ namespace orrindale::gui {
 
 void MainWindow::exportGrid() {
     ExportDialog dialog(this);
-    dialog.SetFileName(currentFileName_);
+    // The export is named after the XML file itself: a member's own name, a .gz without ".gz".
+    QString xmlName = currentFileName_.section(QLatin1Char(':'), -1).section(QLatin1Char('/'), -1);
+    if (xmlName.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive)) xmlName.chop(3);
+    dialog.SetFileName(xmlName);
     dialog.SetRefsEnabled(controller_->HasRef());
     dialog.SetRowCount(controller_->RowCount());
     if (dialog.exec() != QDialog::Accepted) return;

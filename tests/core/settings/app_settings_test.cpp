@@ -69,6 +69,8 @@ TEST_F(AppSettingsTest, EveryTypedKeyRoundTripsThroughTheFile) {
          [](auto& s) { return json(s.PartTypeDatabase()); }},
         {"TextFilePath", "/home/u/aces/", [](auto& s) { s.SetTextFilePath("/home/u/aces/"); },
          [](auto& s) { return json(s.TextFilePath()); }},
+        {"SchemaFolder", "/home/u/xsd", [](auto& s) { s.SetSchemaFolder("/home/u/xsd"); },
+         [](auto& s) { return json(s.SchemaFolder()); }},
         {"FontName", "DejaVu Sans", [](auto& s) { s.SetFontName("DejaVu Sans"); },
          [](auto& s) { return json(s.FontName()); }},
         {"FontSize", 12, [](auto& s) { s.SetFontSize(12); }, [](auto& s) { return json(s.FontSize()); }},
