@@ -59,9 +59,9 @@ std::optional<SchemaValidationResult> MainWindow::RunSchemaValidation(SchemaVali
     bool cancelled = false;
     std::exception_ptr error;
     SchemaValidationResult result;
-    validator.OnProgress = [&percent](std::int64_t position, std::int64_t total) {
+    validator.SetProgressFunction([&percent](std::int64_t position, std::int64_t total) {
         if (total > 0) percent.store(static_cast<int>(position * 100 / total), std::memory_order_relaxed);
-    };
+    });
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -86,7 +86,7 @@ std::optional<SchemaValidationResult> MainWindow::RunSchemaValidation(SchemaVali
     poll.start(30);
     loop.exec();
     worker.join();
-    validator.OnProgress = nullptr;
+    validator.SetProgressFunction(nullptr);
     // Closing the dialog reports a cancel of its own: it no longer counts.
     progress.disconnect(&loop);
     progress.close();
