@@ -199,8 +199,12 @@ std::optional<QString> ScriptedDialogService::ChooseItem(QWidget*, const QString
                                                          const QStringList& choices) {
     itemRequests.push_back({title, prompt, choices});
     if (items.empty()) return std::nullopt;
-    std::optional<QString> answer = items.front();
+    // Copied out as a plain QString, as InputBox does: copying the optional itself makes GCC 12
+    // at -O3 warn that its text may be used uninitialised.
+    bool answered = items.front().has_value();
+    QString answer = answered ? *items.front() : QString();
     items.pop_front();
+    if (!answered) return std::nullopt;
     return answer;
 }
 
