@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/refdb/access_database.h"
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "fuzz_support.h"
 
 namespace {

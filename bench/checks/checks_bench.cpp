@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
         const ReferenceIndex refs = BuildReferenceIndex(databases);
         const double indexSeconds = Seconds(t);
         const long indexKb = StatusKb("VmHWM") - beforeIndex;
-        std::printf("reference index (reads the tables the checks need): %.3f s = %.2f x load, %.1f MB peak\n",
-                    indexSeconds, indexSeconds / file.LoadTime(), indexKb / 1024.0);
+        std::printf(
+            "reference index (reads the tables the checks need): %.3f s = %.2f x load, %.1f MB peak\n",
+            indexSeconds, indexSeconds / file.LoadTime(), indexKb / 1024.0);
 
         for (unsigned threads : {1u, 0u}) {
             double best = 1e9;
@@ -85,18 +86,20 @@ int main(int argc, char** argv) {
                 if (peakReset) extraKb = std::max(extraKb, StatusKb("VmHWM") - before);
             }
             const unsigned shown = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
-            std::printf("checks, %u thread%s: best of 3 %.3f s = %.2f x load; with the index %.2f x load\n", shown,
-                        shown == 1 ? "" : "s", best, best / file.LoadTime(), (best + indexSeconds) / file.LoadTime());
+            std::printf("checks, %u thread%s: best of 3 %.3f s = %.2f x load; with the index %.2f x load\n",
+                        shown, shown == 1 ? "" : "s", best, best / file.LoadTime(),
+                        (best + indexSeconds) / file.LoadTime());
             std::printf("  rows with problems %lld:", static_cast<long long>(checks.RecordsWithProblems()));
             for (int k = 0; k < kProblemKindCount; ++k)
                 std::printf(" %s %lld", std::string(ProblemKindName(static_cast<ProblemKind>(k))).c_str(),
                             static_cast<long long>(checks.RecordsWith(static_cast<ProblemKind>(k))));
             std::printf("\n");
             if (extraKb >= 0)
-                std::printf("  memory beyond the load while checking: %.1f MB peak = %.3f x the records' memory; "
-                            "kept afterwards %.1f MB\n",
-                            extraKb / 1024.0, static_cast<double>(extraKb) / recordsKb,
-                            checks.BytesUsed() / 1048576.0);
+                std::printf(
+                    "  memory beyond the load while checking: %.1f MB peak = %.3f x the records' memory; "
+                    "kept afterwards %.1f MB\n",
+                    extraKb / 1024.0, static_cast<double>(extraKb) / recordsKb,
+                    checks.BytesUsed() / 1048576.0);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orrindale-checksbench: %s\n", e.what());

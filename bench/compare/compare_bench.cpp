@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
                         static_cast<long long>(counts.Added), static_cast<long long>(counts.Removed),
                         static_cast<long long>(counts.Changed), static_cast<long long>(counts.Unchanged));
             if (extraKb >= 0)
-                std::printf("  memory beyond the two loads: %.1f MB peak = %.1f bytes per record\n", extraKb / 1024.0,
-                            extraKb * 1024.0 / records);
+                std::printf("  memory beyond the two loads: %.1f MB peak = %.1f bytes per record\n",
+                            extraKb / 1024.0, extraKb * 1024.0 / records);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orrindale-comparebench: %s\n", e.what());

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "gui/window/application.h"
 #include "core/aces/data_provider.h"
+#include "gui/window/application.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
 #include "gui/window/main_window.h"

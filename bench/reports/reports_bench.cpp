@@ -21,8 +21,8 @@
 
 #include "core/aces/data_provider.h"
 #include "core/refdb/reference_databases.h"
-#include "core/reports/pivot_definition.h"
 #include "core/reports/part_usage_report.h"
+#include "core/reports/pivot_definition.h"
 #include "core/reports/pivot_report.h"
 #include "core/view/view_controller.h"
 

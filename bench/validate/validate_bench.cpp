@@ -10,8 +10,8 @@
 // orrindale-acesgen makes, with a type for every element and attribute they hold.
 #include <fcntl.h>
 #include <libxml/xmlreader.h>
-#include <unistd.h>
 #include <libxml/xmlschemas.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +53,9 @@ struct Times {
 };
 
 int g_readerErrors = 0;
-void CountReaderError(void*, xmlErrorPtr) { ++g_readerErrors; }
+void CountReaderError(void*, xmlErrorPtr) {
+    ++g_readerErrors;
+}
 
 // libxml2's text reader with the schema: the way to compare with. The program's entity loader
 // admits nothing outside a schema compile, so the reader gets the file as a descriptor and the
@@ -61,7 +63,8 @@ void CountReaderError(void*, xmlErrorPtr) { ++g_readerErrors; }
 double ValidateWithTextReader(const char* file, const std::string& schemaText) {
     auto t = std::chrono::steady_clock::now();
     g_readerErrors = 0;
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(schemaText.data(), static_cast<int>(schemaText.size()));
+    xmlSchemaParserCtxtPtr parser =
+        xmlSchemaNewMemParserCtxt(schemaText.data(), static_cast<int>(schemaText.size()));
     xmlSchemaPtr schema = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
     if (!schema) throw std::runtime_error("text reader: schema refused");
@@ -132,12 +135,14 @@ int main(int argc, char** argv) {
         }
         std::printf("file: %s (%d records)\nschema: %s\n", file.c_str(), records, schema.c_str());
         std::printf("load:                     best %.3f s, median %.3f s\n", load.Best(), load.Median());
-        std::printf("validate (SAX, streaming): best %.3f s, median %.3f s = %.2f x the best load (median %.2f x); "
-                    "%zu violations\n",
-                    validate.Best(), validate.Median(), validate.Best() / load.Best(),
-                    validate.Median() / load.Median(), violations);
-        std::printf("validate (text reader):    best %.3f s, median %.3f s = %.2f x the best load; %d errors\n",
-                    reader.Best(), reader.Median(), reader.Best() / load.Best(), g_readerErrors);
+        std::printf(
+            "validate (SAX, streaming): best %.3f s, median %.3f s = %.2f x the best load (median %.2f x); "
+            "%zu violations\n",
+            validate.Best(), validate.Median(), validate.Best() / load.Best(),
+            validate.Median() / load.Median(), violations);
+        std::printf(
+            "validate (text reader):    best %.3f s, median %.3f s = %.2f x the best load; %d errors\n",
+            reader.Best(), reader.Median(), reader.Best() / load.Best(), g_readerErrors);
         std::printf("peak resident: %.1f MB after the loads, %.1f MB after the validations\n",
                     loadPeak / 1024.0, validatePeak / 1024.0);
         return violations == 0 ? 0 : 1;

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 1000000; ++i) sink += db.LookupGeneric(ek::Make, 1 + i % 64, 1).Name().size();
         double cached = Seconds(t);
         std::printf("open both databases + decode one id of every kind: %.3f s\n", openAndDecode);
-        std::printf("1,000,000 cached lookups: %.3f s (%.1f ns each)  [%zu]\n", cached, cached * 1000, sink % 10);
+        std::printf("1,000,000 cached lookups: %.3f s (%.1f ns each)  [%zu]\n", cached, cached * 1000,
+                    sink % 10);
 
         DataProvider provider(&db);
         t = std::chrono::steady_clock::now();
@@ -82,16 +83,17 @@ int main(int argc, char** argv) {
         provider.GetFilter().AddCondition(model, "a");
         provider.GetFilter().SetActive(true);
         double filter = Seconds(t);
-        std::printf("filter on Model contains \"a\": %d rows in %.3f s = %.2f x load\n", provider.Count(), filter,
-                    filter / load);
+        std::printf("filter on Model contains \"a\": %d rows in %.3f s = %.2f x load\n", provider.Count(),
+                    filter, filter / load);
         provider.GetFilter().SetActive(false);
 
         t = std::chrono::steady_clock::now();
         int withData = 0;
-        for (int col = 1; col <= controller.ColumnCount(); ++col) withData += controller.ColumnHasData(col) ? 1 : 0;
+        for (int col = 1; col <= controller.ColumnCount(); ++col)
+            withData += controller.ColumnHasData(col) ? 1 : 0;
         double hasData = Seconds(t);
-        std::printf("ColumnHasData, all %d columns (%d with data): %.3f s = %.2f x load\n", controller.ColumnCount(),
-                    withData, hasData, hasData / load);
+        std::printf("ColumnHasData, all %d columns (%d with data): %.3f s = %.2f x load\n",
+                    controller.ColumnCount(), withData, hasData, hasData / load);
         std::printf("peak memory: %.1f MB\n", static_cast<double>(PeakKb()) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orrindale-viewbench: %s\n", e.what());

@@ -49,7 +49,8 @@ std::int64_t ParseLimit(const std::string& text) {
         value = std::stoll(text, &used);
     } catch (const std::exception&) {
     }
-    if (used != text.size() || value < 0) throw UsageError("--limit needs a whole number of 0 or more, not \"" + text + "\"");
+    if (used != text.size() || value < 0)
+        throw UsageError("--limit needs a whole number of 0 or more, not \"" + text + "\"");
     return value;
 }
 
@@ -86,15 +87,16 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
         j["problems"] = counts;
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const Example& e : examples)
-            list.push_back({{"app", e.app}, {"kind", std::string(ProblemKindName(e.kind))}, {"message", e.message}});
+            list.push_back(
+                {{"app", e.app}, {"kind", std::string(ProblemKindName(e.kind))}, {"message", e.message}});
         j["examples"] = list;
         out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
         out << "Records: " << file.LoadedCount() << '\n';
         out << "Rows with problems: " << checks.RecordsWithProblems() << '\n';
         for (int k = 0; k < kProblemKindCount; ++k)
-            out << ProblemKindName(static_cast<ProblemKind>(k)) << ": " << checks.RecordsWith(static_cast<ProblemKind>(k))
-                << '\n';
+            out << ProblemKindName(static_cast<ProblemKind>(k)) << ": "
+                << checks.RecordsWith(static_cast<ProblemKind>(k)) << '\n';
         if (!examples.empty()) out << "Examples:\n";
         for (const Example& e : examples)
             out << "  App " << e.app << '\t' << ProblemKindName(e.kind) << '\t' << e.message << '\n';

@@ -17,14 +17,14 @@ namespace orrindale::cli {
 
 // A mistake in the command line itself: reported with the usage, exit status 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Arguments of one command: positional ones in order, and options. An option is a flag
 // ("--json") or takes a value ("--vcdb FILE"); options given more than once keep every value.
 class Args {
-public:
+  public:
     Args(const std::vector<std::string>& argv, const std::vector<std::string>& flags,
          const std::vector<std::string>& valued);
     // The options of a command's help: those with an argument take a value, the others are flags.
@@ -37,7 +37,7 @@ public:
     std::vector<std::string> Values(const std::string& name) const;
     bool Has(const std::string& name) const { return values_.count(name) != 0; }
 
-private:
+  private:
     std::vector<std::string> positional_;
     std::map<std::string, int> flags_;
     std::map<std::string, std::vector<std::string>> values_;

@@ -219,7 +219,8 @@ std::vector<Command> MakeCommands() {
           "stream, whatever its size.\n\n"
           "With a folder as --schema, the schema is chosen by the file's ACES version (the version "
           "attribute of its ACES element): the XSD whose version attribute states that version, or, for "
-          "schemas without one, whose file name does (\"ACES_4_2.xsd\", \"aces-4.2.xsd\"); among several, the "
+          "schemas without one, whose file name does (\"ACES_4_2.xsd\", \"aces-4.2.xsd\"); among several, "
+          "the "
           "last by name. Nothing is fetched from the network: the file's document type and external "
           "entities are never loaded, and a schema may include other schemas only from the disk.",
           {{"schema", "XSD-or-folder",

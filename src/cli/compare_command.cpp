@@ -11,7 +11,8 @@ namespace orrindale::cli {
 namespace {
 
 void ReportLoad(const DataProvider& file, std::ostream& err) {
-    for (const auto& line : file.Errors()) err << "orrindale-cli: " << file.FileName() << ": " << line << '\n';
+    for (const auto& line : file.Errors())
+        err << "orrindale-cli: " << file.FileName() << ": " << line << '\n';
 }
 
 }  // namespace

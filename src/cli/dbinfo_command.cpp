@@ -27,18 +27,21 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     try {
         if (args.Has("vcdb")) {
             module.OpenVCdb(args.Value("vcdb"));
-            summaries.emplace_back("vcdb", DbSummary{args.Value("vcdb"), FormatVersionDate(module.GetVCdbVersionDate()),
-                                                     module.GetVCdbSchemaVersion(), module.VCdbTableNames().size()});
+            summaries.emplace_back(
+                "vcdb", DbSummary{args.Value("vcdb"), FormatVersionDate(module.GetVCdbVersionDate()),
+                                  module.GetVCdbSchemaVersion(), module.VCdbTableNames().size()});
         }
         if (args.Has("pcdb")) {
             module.OpenPCdb(args.Value("pcdb"));
-            summaries.emplace_back("pcdb", DbSummary{args.Value("pcdb"), FormatVersionDate(module.GetPCdbVersionDate()),
-                                                     module.GetPCdbSchemaVersion(), module.PCdbTableNames().size()});
+            summaries.emplace_back(
+                "pcdb", DbSummary{args.Value("pcdb"), FormatVersionDate(module.GetPCdbVersionDate()),
+                                  module.GetPCdbSchemaVersion(), module.PCdbTableNames().size()});
         }
         if (args.Has("qdb")) {
             module.OpenQdb(args.Value("qdb"));
-            summaries.emplace_back("qdb", DbSummary{args.Value("qdb"), FormatVersionDate(module.GetQdbVersionDate()),
-                                                    module.GetQdbSchemaVersion(), module.QdbTableNames().size()});
+            summaries.emplace_back("qdb",
+                                   DbSummary{args.Value("qdb"), FormatVersionDate(module.GetQdbVersionDate()),
+                                             module.GetQdbSchemaVersion(), module.QdbTableNames().size()});
         }
     } catch (const InvalidDatabaseError& e) {
         err << "orrindale-cli: \"" << e.FileName() << "\": " << e.what() << '\n';
@@ -51,8 +54,10 @@ int RunDbInfo(const std::vector<std::string>& argv, std::ostream& out, std::ostr
     if (args.Flag("json")) {
         nlohmann::json j = nlohmann::json::object();
         for (const auto& [key, s] : summaries)
-            j[key] = {{"file", s.file}, {"version_date", s.versionDate},
-                      {"schema_version", s.schemaVersion}, {"tables", s.tables}};
+            j[key] = {{"file", s.file},
+                      {"version_date", s.versionDate},
+                      {"schema_version", s.schemaVersion},
+                      {"tables", s.tables}};
         out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return 0;
     }

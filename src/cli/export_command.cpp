@@ -36,8 +36,8 @@ class InterruptGuard {
             struct sigaction action {};
             action.sa_handler = OnInterrupt;
             sigemptyset(&action.sa_mask);
-            installed_[i] = ::sigaction(kSignals[i], nullptr, &old_[i]) == 0 && old_[i].sa_handler != SIG_IGN &&
-                            ::sigaction(kSignals[i], &action, nullptr) == 0;
+            installed_[i] = ::sigaction(kSignals[i], nullptr, &old_[i]) == 0 &&
+                            old_[i].sa_handler != SIG_IGN && ::sigaction(kSignals[i], &action, nullptr) == 0;
         }
     }
     ~InterruptGuard() {
@@ -48,7 +48,7 @@ class InterruptGuard {
 
   private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction old_[3] {};
+    struct sigaction old_[3]{};
     bool installed_[3] = {};
 };
 
@@ -89,8 +89,8 @@ int RunExport(const std::vector<std::string>& argv, std::ostream& out, std::ostr
         if (signalNumber == SIGINT)
             err << "orrindale-cli: export cancelled; " << outName << " was not written\n";
         else
-            err << "orrindale-cli: export stopped by " << (signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP") << "; "
-                << outName << " was not written\n";
+            err << "orrindale-cli: export stopped by " << (signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP")
+                << "; " << outName << " was not written\n";
         return 128 + signalNumber;
     }
     out << "Export Completed.\n";

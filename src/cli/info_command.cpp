@@ -1,6 +1,6 @@
 #include <cstdio>
-#include <string_view>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "cli.h"
 #include "core/aces/data_provider.h"

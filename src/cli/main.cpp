@@ -7,5 +7,6 @@
 
 int main(int argc, char** argv) {
     orrindale::RemoveTemporaryFilesOnTermination();
-    return orrindale::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return orrindale::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                          std::cerr);
 }

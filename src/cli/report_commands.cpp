@@ -4,8 +4,8 @@
 
 #include "cli.h"
 #include "core/export/export_grid.h"
-#include "core/reports/pivot_definition.h"
 #include "core/reports/part_usage_report.h"
+#include "core/reports/pivot_definition.h"
 #include "core/reports/pivot_report.h"
 #include "core/reports/report_grid_source.h"
 #include "view_setup.h"

@@ -35,7 +35,7 @@ TEST(ArchiveInput, EveryCommandReadsAGzipAndAZipMember) {
         EXPECT_EQ(info.status, 0) << info.err;
         EXPECT_THAT(info.out, HasSubstr("Records: 2\n"));
         Result view = RunCommand(RunView, {file, "--vcdb", test::FixtureDatabase("vcdb"), "--pcdb",
-                                    test::FixtureDatabase("pcdb")});
+                                           test::FixtureDatabase("pcdb")});
         EXPECT_EQ(view.status, 0) << view.err;
         EXPECT_THAT(view.out, HasSubstr("P-1"));
     }

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -132,7 +132,8 @@ std::string PCdbWithAnEmptyLongValueLink(const test::TempDir& dir) {
     const fs::path source = dir.path() / "chained-pcdb";
     fs::create_directory(source);
     fs::copy_file(test::FixturesDir() / "pcdb" / "CodeMaster.csv", source / "CodeMaster.csv");
-    dir.Write("chained-pcdb/Version.csv", "VersionDate:datetime,Note:memo\n2015-06-26," + std::string(12000, 'n') + "\n");
+    dir.Write("chained-pcdb/Version.csv",
+              "VersionDate:datetime,Note:memo\n2015-06-26," + std::string(12000, 'n') + "\n");
     const fs::path file = dir.path() / "chained.mdb";
     const std::string command = std::string("'") + ORRINDALE_MDBWRITER + "' '" + source.string() + "' '" +
                                 file.string() + "' >/dev/null 2>&1";
@@ -190,8 +191,9 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
     const std::string manyUnknown =
         dir.Write("unknown.xml", R"(<ACES><App id="9">)" + unknown + "<Qty>1</Qty></App></ACES>").string();
     const std::string entities =
-        dir.Write("entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE ACES [<!ENTITY a \"" + std::string(10000, 'a') +
-                                      "\">]>\n<ACES><Header><DocumentTitle>&a;&a;&a;</DocumentTitle></Header></ACES>")
+        dir.Write("entities.xml",
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE ACES [<!ENTITY a \"" + std::string(10000, 'a') +
+                      "\">]>\n<ACES><Header><DocumentTitle>&a;&a;&a;</DocumentTitle></Header></ACES>")
             .string();
     const std::string emptyLink = PCdbWithAnEmptyLongValueLink(dir);
     const std::string readOnly = dir.Write("read-only.csv", "kept").string();
@@ -200,7 +202,8 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
     const std::string limitedWorkbook = (d / "limited.xlsx").string();
     const std::vector<std::string> fileSizeLimit = {"/usr/bin/prlimit", "--fsize=3000", "--"};
     const std::string rawBytes =
-        dir.Write("raw.xml", std::string("<ACES><App id=\"1\"><Qty>1</Qty>\xFF\x00\x1B[2J</App></ACES>\n", 50))
+        dir.Write("raw.xml",
+                  std::string("<ACES><App id=\"1\"><Qty>1</Qty>\xFF\x00\x1B[2J</App></ACES>\n", 50))
             .string();
     const std::string out = (d / "out.csv").string();
     const std::string outInMissingFolder = (d / "no-such-folder" / "out.csv").string();
@@ -285,7 +288,8 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
         {"named pipe as the .pdef",
          {"pivot", sample, out, "--definition", pipeDefinition, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
-         "orrindale-cli: Cannot read the file \"" + pipeDefinition + "\": it is a named pipe, not a regular file"},
+         "orrindale-cli: Cannot read the file \"" + pipeDefinition +
+             "\": it is a named pipe, not a regular file"},
         {".pdef of more than 16 MB",
          {"pivot", sample, out, "--definition", largeDefinition, "--vcdb", vcdb, "--pcdb", pcdb},
          1,
@@ -299,7 +303,8 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
          {"view", entities, "--vcdb", vcdb, "--pcdb", pcdb},
          0,
          "orrindale-cli: \"" + entities +
-             "\", line 2: the document type declares the entity \"a\"; ACES files declare no entities, so the "
+             "\", line 2: the document type declares the entity \"a\"; ACES files declare no entities, so "
+             "the "
              "file was not read further."},
         {"Access long value with a link that carries no data",
          {"dbinfo", "--pcdb", emptyLink},
@@ -401,10 +406,12 @@ TEST(BadInputTable, EachFailsWithItsStatusAndFirstLine) {
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_EQ(FirstLine(r.err), row.firstLine);
         if (!row.alsoLine.empty()) {
-            EXPECT_NE(("\n" + r.err).find("\n" + row.alsoLine + "\n"), std::string::npos) << r.err.substr(0, 2000);
+            EXPECT_NE(("\n" + r.err).find("\n" + row.alsoLine + "\n"), std::string::npos)
+                << r.err.substr(0, 2000);
         }
         if (!row.outLine.empty()) {
-            EXPECT_NE(("\n" + r.out).find("\n" + row.outLine + "\n"), std::string::npos) << r.out.substr(0, 2000);
+            EXPECT_NE(("\n" + r.out).find("\n" + row.outLine + "\n"), std::string::npos)
+                << r.out.substr(0, 2000);
         }
         if (row.onlyLine) {
             EXPECT_EQ(r.err, row.firstLine + "\n");
@@ -426,9 +433,11 @@ std::string LongAcesFile(const test::TempDir& dir, int n) {
     std::string xml = "<ACES version=\"4.2\">\n";
     for (int i = 1; i <= n; ++i) {
         const std::string id = std::to_string(i);
-        xml += "<App action=\"A\" id=\"" + id + "\"><BaseVehicle id=\"" + std::to_string(i % 5000) +
-               "\"/><Years from=\"2001\" to=\"2009\"/><Qty>1</Qty><PartType id=\"1896\"/><Position id=\"22\"/>"
-               "<Part>P" + id + "</Part></App>\n";
+        xml +=
+            "<App action=\"A\" id=\"" + id + "\"><BaseVehicle id=\"" + std::to_string(i % 5000) +
+            "\"/><Years from=\"2001\" to=\"2009\"/><Qty>1</Qty><PartType id=\"1896\"/><Position id=\"22\"/>"
+            "<Part>P" +
+            id + "</Part></App>\n";
     }
     return dir.Write("long.xml", xml + "</ACES>\n").string();
 }
@@ -507,7 +516,9 @@ TEST(BadInputTable, SettingsFileThatIsNotARegularFile) {
         {"endless device as the settings file", [&] { fs::create_symlink("/dev/zero", settings); },
          "cannot be read (it is a device, not a regular file). Default settings are used."},
         {"settings file of more than 16 MB",
-         [&] { dir.Write("config/com.kestringroup.Orrindale/Orrindale.json", std::string((16 << 20) + 1, ' ')); },
+         [&] {
+             dir.Write("config/com.kestringroup.Orrindale/Orrindale.json", std::string((16 << 20) + 1, ' '));
+         },
          "cannot be read (it is larger than 16 MB). Default settings are used; the file will be kept as"},
     };
     for (const Row& row : rows) {
@@ -516,8 +527,8 @@ TEST(BadInputTable, SettingsFileThatIsNotARegularFile) {
         row.make();
         Outcome r = RunCli({"view", sample}, d);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_EQ(FirstLine(r.err).rfind("orrindale-cli: The settings file \"" + settings.string() + "\" " +
-                                             row.problem, 0),
+        EXPECT_EQ(FirstLine(r.err).rfind(
+                      "orrindale-cli: The settings file \"" + settings.string() + "\" " + row.problem, 0),
                   0u)
             << r.err;
         EXPECT_NE(r.err.find("orrindale-cli: no VCdb: give --vcdb FILE"), std::string::npos) << r.err;

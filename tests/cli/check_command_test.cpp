@@ -36,8 +36,8 @@ TEST(CheckCommand, DemoFileAgainstTheDemoDatabasesAsJson) {
         {"app": "60", "kind": "unknown-id", "message": "EngineBase 9107 is not in the VCdb (2024-09-27)"}])json"));
     // The demo Qdb misses one qualifier of App 60 on purpose.
     r = Check({demo, "--vcdb", (test::BinaryDir() / "demo" / "vcdb.mdb").string(), "--pcdb",
-               (test::BinaryDir() / "demo" / "pcdb.mdb").string(), "--qdb", (test::BinaryDir() / "demo" / "qdb.mdb").string(),
-               "--json"});
+               (test::BinaryDir() / "demo" / "pcdb.mdb").string(), "--qdb",
+               (test::BinaryDir() / "demo" / "qdb.mdb").string(), "--json"});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["examples"], nlohmann::json::parse(R"json([
         {"app": "51", "kind": "unknown-id", "message": "PartType 14356 is not in the PCdb (2024-09-27)"},
@@ -78,7 +78,8 @@ TEST(CheckCommand, ErrorsAndMistakes) {
     r = Check({"/nonexistent/f.xml", "--limit", "-1"});
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("--limit needs a whole number of 0 or more, not \"-1\""));
-    r = Check({(test::SourceDir() / "demo" / "sample.xml").string(), "--pcdb", test::FixtureDatabase("vcdb")});
+    r = Check(
+        {(test::SourceDir() / "demo" / "sample.xml").string(), "--pcdb", test::FixtureDatabase("vcdb")});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("This is not a valid PCdb Access Database."));
 }

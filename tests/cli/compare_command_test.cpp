@@ -40,7 +40,8 @@ class CompareCommand : public ::testing::Test {
         return RunCompare(args, out, err);
     }
     std::vector<std::string> WithDatabases(std::vector<std::string> args) {
-        args.insert(args.end(), {"--vcdb", test::FixtureDatabase("vcdb"), "--pcdb", test::FixtureDatabase("pcdb")});
+        args.insert(args.end(),
+                    {"--vcdb", test::FixtureDatabase("vcdb"), "--pcdb", test::FixtureDatabase("pcdb")});
         return args;
     }
 
@@ -68,7 +69,8 @@ TEST_F(CompareCommand, WritesTheDecodedDifferencesWithAChangeColumn) {
     EXPECT_EQ(text.substr(0, text.find("\r\n")).substr(0, 23), "\"Change\",\"App\",\"Make\",\"");
     // New file's rows in its order, then the removed ones; each decoded through its own file.
     const std::string arrow = " \xE2\x86\x92 ";
-    EXPECT_THAT(text, HasSubstr("\r\n\"Changed: Part Number ABC123" + arrow + "ABC124\",\"11\",\"Ford\",\"2004\""));
+    EXPECT_THAT(text,
+                HasSubstr("\r\n\"Changed: Part Number ABC123" + arrow + "ABC124\",\"11\",\"Ford\",\"2004\""));
     EXPECT_THAT(text, HasSubstr("\r\n\"Added\",\"14\","));
     EXPECT_THAT(text, HasSubstr("\r\n\"Added\",\"15\","));
     EXPECT_THAT(text, HasSubstr("\r\n\"Removed\",\"3\","));
@@ -93,8 +95,10 @@ TEST_F(CompareCommand, CountsNeedNoDatabasesButAnOutputDoes) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.csv"));
     EXPECT_THROW(Run({oldFile}), UsageError);
     EXPECT_THROW(Run({oldFile, newFile, "a.csv", "b.csv"}), UsageError);
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
+std::string Fixture(const std::string& name) {
+    return test::FixtureDatabase(name);
+}
 
 using Result = test::CommandOutcome;
 
@@ -46,8 +48,10 @@ TEST(DbInfoCommand, WrongOrBrokenFilesFailWithTheirMessage) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"--vcdb", Fixture("pcdb")}, "\"" + Fixture("pcdb") + "\": This is not a valid VCdb Access Database."},
-        {{"--pcdb", Fixture("vcdb")}, "\"" + Fixture("vcdb") + "\": This is not a valid PCdb Access Database."},
+        {{"--vcdb", Fixture("pcdb")},
+         "\"" + Fixture("pcdb") + "\": This is not a valid VCdb Access Database."},
+        {{"--pcdb", Fixture("vcdb")},
+         "\"" + Fixture("vcdb") + "\": This is not a valid PCdb Access Database."},
         {{"--vcdb", text.string()}, text.string()},
         {{"--pcdb", (dir.path() / "none.mdb").string()}, (dir.path() / "none.mdb").string()},
     };

@@ -45,12 +45,12 @@ std::vector<fs::path> AccessFiles() {
 // Calculated columns: mdb-export reads the header Access stores in front of a calculated value
 // as if it were the value (0, 12/30/99, stray characters); this program shows them as NULL.
 const std::set<std::pair<std::string, std::string>> kCalculated = {
-    {"calcFieldTestV2010.accdb", "LastFirst"},  {"calcFieldTestV2010.accdb", "LastFirstLen"},
+    {"calcFieldTestV2010.accdb", "LastFirst"},     {"calcFieldTestV2010.accdb", "LastFirstLen"},
     {"calcFieldTestV2010.accdb", "MonthlySalary"}, {"calcFieldTestV2010.accdb", "IsRich"},
-    {"calcFieldTestV2010.accdb", "AllNames"},   {"calcFieldTestV2010.accdb", "WeeklySalary"},
-    {"calcFieldTestV2010.accdb", "SalaryTest"}, {"calcFieldTestV2010.accdb", "BoolTest"},
-    {"calcFieldTestV2010.accdb", "DecimalTest"}, {"calcFieldTestV2010.accdb", "FloatTest"},
-    {"calcFieldTestV2010.accdb", "BigNumTest"}, {"extDateTestV2019.accdb", "DateNormalCalc"},
+    {"calcFieldTestV2010.accdb", "AllNames"},      {"calcFieldTestV2010.accdb", "WeeklySalary"},
+    {"calcFieldTestV2010.accdb", "SalaryTest"},    {"calcFieldTestV2010.accdb", "BoolTest"},
+    {"calcFieldTestV2010.accdb", "DecimalTest"},   {"calcFieldTestV2010.accdb", "FloatTest"},
+    {"calcFieldTestV2010.accdb", "BigNumTest"},    {"extDateTestV2019.accdb", "DateNormalCalc"},
 };
 
 TEST(TableCommand, ListsTheUserTablesAsMdbTablesDoes) {
@@ -81,8 +81,8 @@ TEST(TableCommand, EveryTableOfEveryFilePrintsAsMdbExportDoes) {
             ++tables;
             Result mine = Table({file.string(), name});
             ASSERT_EQ(mine.status, 0) << mine.err;
-            auto theirs = access_test::RunCommand("mdb-export " + access_test::ShellQuote(file.string()) + " " +
-                                                  access_test::ShellQuote(name) + " 2>/dev/null");
+            auto theirs = access_test::RunCommand("mdb-export " + access_test::ShellQuote(file.string()) +
+                                                  " " + access_test::ShellQuote(name) + " 2>/dev/null");
             ASSERT_EQ(theirs.exitCode, 0);
             if (mine.out == theirs.output) continue;
 
@@ -102,7 +102,8 @@ TEST(TableCommand, EveryTableOfEveryFilePrintsAsMdbExportDoes) {
                     if (a && a->empty() && !b &&
                         (column.type == AccessColumnType::Text || column.type == AccessColumnType::Memo)) {
                         ++emptyTexts;
-                    } else if (b == CsvCell("01/00/00 00:00:00") && column.type == AccessColumnType::DateTime) {
+                    } else if (b == CsvCell("01/00/00 00:00:00") &&
+                               column.type == AccessColumnType::DateTime) {
                         auto date = table.DateTime(r - 1, c);
                         ASSERT_TRUE(date);
                         EXPECT_TRUE(date->year < 1900 || date->year >= 9998) << date->year;
@@ -119,8 +120,8 @@ TEST(TableCommand, EveryTableOfEveryFilePrintsAsMdbExportDoes) {
                         EXPECT_EQ(a->substr(0, 24) + a->substr(25), *b);
                         ++guids;
                     } else {
-                        ADD_FAILURE() << "this program: " << a.value_or("NULL") << ", mdb-export: "
-                                      << b.value_or("NULL");
+                        ADD_FAILURE() << "this program: " << a.value_or("NULL")
+                                      << ", mdb-export: " << b.value_or("NULL");
                     }
                 }
             }

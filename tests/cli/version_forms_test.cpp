@@ -38,7 +38,8 @@ class VersionForms : public ::testing::Test {
 
     // Output of a command over a demo file: what it prints, and the file it writes when it writes one.
     std::string Output(int (*command)(const std::vector<std::string>&, std::ostream&, std::ostream&),
-                       const std::string& sample, std::vector<std::string> args, const std::string& written = "") {
+                       const std::string& sample, std::vector<std::string> args,
+                       const std::string& written = "") {
         args.insert(args.begin(), (test::SourceDir() / "demo" / sample).string());
         if (!written.empty()) args.insert(args.begin() + 1, (dir.path() / written).string());
         args.insert(args.end(), {"--vcdb", vcdb, "--pcdb", pcdb});

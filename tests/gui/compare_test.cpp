@@ -5,32 +5,32 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "gui/window/app_grid_export.h"
-#include "gui/dialogs/compare_dialog.h"
 #include "core/compare/comparison_display.h"
 #include "core/view/view_controller.h"
+#include "gui/dialogs/compare_dialog.h"
 #include "gui/dialogs/filter_dialog.h"
+#include "gui/window/app_grid_export.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
-#include "gui_test_support.h"
 #include "gui/window/status_bar.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {
 
 std::string App(int id, int baseVehicle, const std::string& part, const std::string& note = "") {
-    return "<App action=\"A\" id=\"" + std::to_string(id) + "\"><BaseVehicle id=\"" + std::to_string(baseVehicle) +
-           "\"/>" + (note.empty() ? "" : "<Note>" + note + "</Note>") +
+    return "<App action=\"A\" id=\"" + std::to_string(id) + "\"><BaseVehicle id=\"" +
+           std::to_string(baseVehicle) + "\"/>" + (note.empty() ? "" : "<Note>" + note + "</Note>") +
            "<Qty>1</Qty><PartType id=\"1684\"/><Part>" + part + "</Part></App>\n";
 }
 
 class CompareTest : public WindowTest {
   protected:
     void SetUp() override {
-        oldFile = dir.Write("old.xml", AcesDocument(App(1, 118815, "P1") + App(2, 119902, "P2") +
-                                                    App(3, 116991, "P3")));
-        newFile = dir.Write("new.xml", AcesDocument(App(11, 118815, "P1") + App(12, 119902, "P2X") +
-                                                    App(14, 139837, "P4")));
+        oldFile = dir.Write("old.xml",
+                            AcesDocument(App(1, 118815, "P1") + App(2, 119902, "P2") + App(3, 116991, "P3")));
+        newFile = dir.Write(
+            "new.xml", AcesDocument(App(11, 118815, "P1") + App(12, 119902, "P2X") + App(14, 139837, "P4")));
     }
 
     // Runs File > Compare With… on file; the compare dialog is swapped first when asked.
@@ -66,8 +66,8 @@ TEST_F(CompareTest, ShowsTheNewFilesRowsWithTheirChangeAndTheRemovedOnesStruckTh
     ASSERT_NE(window->Comparison(), nullptr);
 
     const std::string arrow = " \xE2\x86\x92 ";
-    EXPECT_EQ(Rows("Change"), (std::vector<std::string>{"", "Changed: Part Number P2" + arrow + "P2X", "Added",
-                                                          "Removed"}));
+    EXPECT_EQ(Rows("Change"),
+              (std::vector<std::string>{"", "Changed: Part Number P2" + arrow + "P2X", "Added", "Removed"}));
     EXPECT_EQ(Rows("Part Number"), (std::vector<std::string>{"P1", "P2X", "P4", "P3"}));
     EXPECT_EQ(Rows("App"), (std::vector<std::string>{"11", "12", "14", "3"}));
     // The Change column is shown first, and so exported first.
@@ -85,7 +85,9 @@ TEST_F(CompareTest, ShowsTheNewFilesRowsWithTheirChangeAndTheRemovedOnesStruckTh
 
     QLabel* panel = window->ComparisonPanel();
     EXPECT_FALSE(panel->isHidden());
-    EXPECT_EQ(panel->text().toStdString(), " +1 \xE2\x88\x92" "1 ~1");
+    EXPECT_EQ(panel->text().toStdString(),
+              " +1 \xE2\x88\x92"
+              "1 ~1");
     EXPECT_EQ(window->Status()->PanelText(0).toStdString(), " 4 Rows");
     EXPECT_TRUE(Enabled("alCloseComparison"));
     EXPECT_FALSE(Enabled("alShowDetails"));

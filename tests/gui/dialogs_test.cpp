@@ -11,11 +11,11 @@
 #include "core/settings/app_settings.h"
 #include "core/view/view_controller.h"
 #include "gui/dialogs/filter_dialog.h"
+#include "gui/dialogs/sort_dialog.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
-#include "gui_test_support.h"
-#include "gui/dialogs/sort_dialog.h"
 #include "gui/window/status_bar.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {

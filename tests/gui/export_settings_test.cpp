@@ -14,16 +14,16 @@
 #include <chrono>
 #include <thread>
 
-#include "gui/window/app_grid_export.h"
 #include "core/refdb/lookup_value.h"
 #include "core/settings/app_settings.h"
 #include "gui/dialogs/export_dialog.h"
+#include "gui/dialogs/settings_dialog.h"
+#include "gui/window/app_grid_export.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_util.h"
 #include "gui/window/grid_view.h"
-#include "gui_test_support.h"
-#include "gui/dialogs/settings_dialog.h"
 #include "gui/window/status_bar.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {

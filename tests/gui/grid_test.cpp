@@ -7,13 +7,13 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include "gui/dialogs/aux_dialogs.h"
 #include "core/view/view_controller.h"
+#include "gui/dialogs/aux_dialogs.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
-#include "gui_test_support.h"
 #include "gui/window/row_viewer.h"
 #include "gui/window/status_bar.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {

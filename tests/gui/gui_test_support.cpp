@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QTest>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 namespace orrindale::gui::test {

@@ -8,12 +8,12 @@
 #include <future>
 #include <thread>
 
-#include "gui/dialogs/aux_dialogs.h"
 #include "core/view/view_controller.h"
+#include "gui/dialogs/aux_dialogs.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
-#include "gui_test_support.h"
 #include "gui/window/status_bar.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -233,12 +233,14 @@ INSTANTIATE_TEST_SUITE_P(Dates, VersionTest,
                          ::testing::Values(VersionCase{"2024-09-27", false, "VcdbVersionDate", "Same"},
                                            VersionCase{"2023-01-01", true, "VcdbVersionDate", "Different"},
                                            VersionCase{"2024-09-27", false, "VCdbPublicationDate", "Same50"},
-                                           VersionCase{"2023-01-01", true, "VcdbPublicationDate", "Different50"}),
+                                           VersionCase{"2023-01-01", true, "VcdbPublicationDate",
+                                                       "Different50"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadTest, ASecondFileNeverShowsTheFirstFilesVersionDate) {
     Open();
-    ASSERT_TRUE(Load(dir.Write("old.xml", AcesDocument(NumberedApps(2), "<VcdbVersionDate>2023-01-01</VcdbVersionDate>"))));
+    ASSERT_TRUE(Load(dir.Write(
+        "old.xml", AcesDocument(NumberedApps(2), "<VcdbVersionDate>2023-01-01</VcdbVersionDate>"))));
     EXPECT_TRUE(window->VersionMismatch());
     ASSERT_TRUE(Load(dir.Write("undated.xml", AcesDocument(NumberedApps(2), ""))));
     EXPECT_EQ(window->Provider().VcdbVersionDate(), "");

@@ -15,24 +15,24 @@
 #include <cmath>
 #include <filesystem>
 
-#include "gui/dialogs/aux_dialogs.h"
 #include "core/aces/data_provider.h"
 #include "core/refdb/reference_databases.h"
 #include "core/reports/pivot_report.h"
 #include "core/settings/app_settings.h"
 #include "core/view/view_config.h"
 #include "core/view/view_controller.h"
-#include "gui/window/grid_model.h"
-#include "gui/window/grid_view.h"
-#include "gui_test_support.h"
+#include "gui/common/qt_text.h"
+#include "gui/dialogs/aux_dialogs.h"
 #include "gui/reports/part_column_editor.h"
 #include "gui/reports/part_usage_view.h"
 #include "gui/reports/pivot_definition_editor.h"
 #include "gui/reports/pivot_report_view.h"
-#include "gui/common/qt_text.h"
 #include "gui/reports/report_grid.h"
 #include "gui/reports/selector_editor.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
 #include "gui/window/row_viewer.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -88,7 +88,8 @@ QStringList Rows(const QAbstractItemModel* model) {
 
 QStringList Headings(const QAbstractItemModel* model) {
     QStringList headings;
-    for (int c = 0; c < model->columnCount(); ++c) headings << model->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < model->columnCount(); ++c)
+        headings << model->headerData(c, Qt::Horizontal).toString();
     return headings;
 }
 
@@ -113,7 +114,8 @@ std::string PadsFile() {
 }
 
 // A column of pads at one position, moved to "Front".
-PartColumn PadsColumn(const std::string& name, const std::string& position, const std::string& footnote = "") {
+PartColumn PadsColumn(const std::string& name, const std::string& position,
+                      const std::string& footnote = "") {
     PartColumn column;
     column.Name = name;
     column.DefaultQty = "1";
@@ -245,33 +247,37 @@ TEST_F(ReportCommandsTest, PivotDefinitionBuiltInTheEditorIsSavedStartedAndShown
             [&](QWidget* w) {  // the report
                 auto* viewer = qobject_cast<PivotReportView*>(w);
                 ASSERT_NE(viewer, nullptr);
-                WhenReady(viewer, [viewer] { return viewer->Built() && !viewer->Busy(); }, [viewer] {
-                EXPECT_EQ(viewer->windowTitle().toStdString(), "Pivot Report Viewer - R");
-                const QAbstractItemModel* model = viewer->Model();
-                EXPECT_EQ(Headings(model).join(',').toStdString(),
-                          "Make,Model,Years,Engine,Notes,Position,PartType,MfrLabel,Left,Right,Unassigned");
-                EXPECT_EQ(Rows(model).join('/').toStdString(),
-                          "Ford|F-150|2004|||Front|||A\nC|B1|/"
-                          "Toyota|Camry|2005|||Rear|Disc Brake Rotor||||R");
-                // The unassigned rotor's row is red; the colliding C makes the Left cell yellow.
-                ReportGridSource source(*viewer->Grid());
-                EXPECT_FALSE(source.RowIsRed(0));
-                EXPECT_TRUE(source.RowIsRed(1));
-                EXPECT_TRUE(source.CellIsYellow(0, 9));
-                EXPECT_FALSE(source.CellIsYellow(0, 10));
-                EXPECT_FALSE(source.CellIsYellow(1, 11));
-                // Two parts on two lines make the first row taller.
-                viewer->Grid()->FitVisibleRows();
-                EXPECT_GE(viewer->Grid()->rowHeight(0), 2 * viewer->Grid()->fontMetrics().lineSpacing());
-                auto* label = Child<QLabel>(viewer, "lblRowCount");
-                EXPECT_TRUE(label->isVisible());
-                EXPECT_EQ(label->text().toStdString(), "2 Rows (Unassigned: 1; Collisions: 1)");
-                EXPECT_FALSE(Child<QProgressBar>(viewer, "pbProgress")->isVisible());
-                EXPECT_FALSE(Child<QPushButton>(viewer, "btnCancel")->isVisible());
-                EXPECT_TRUE(Child<QPushButton>(viewer, "btnShowFootnotes")->isVisible());
-                EXPECT_TRUE(Child<QPushButton>(viewer, "btnSave")->isEnabled());
-                Child<QPushButton>(viewer, "btnClose")->click();
-                });
+                WhenReady(
+                    viewer, [viewer] { return viewer->Built() && !viewer->Busy(); },
+                    [viewer] {
+                        EXPECT_EQ(viewer->windowTitle().toStdString(), "Pivot Report Viewer - R");
+                        const QAbstractItemModel* model = viewer->Model();
+                        EXPECT_EQ(
+                            Headings(model).join(',').toStdString(),
+                            "Make,Model,Years,Engine,Notes,Position,PartType,MfrLabel,Left,Right,Unassigned");
+                        EXPECT_EQ(Rows(model).join('/').toStdString(),
+                                  "Ford|F-150|2004|||Front|||A\nC|B1|/"
+                                  "Toyota|Camry|2005|||Rear|Disc Brake Rotor||||R");
+                        // The unassigned rotor's row is red; the colliding C makes the Left cell yellow.
+                        ReportGridSource source(*viewer->Grid());
+                        EXPECT_FALSE(source.RowIsRed(0));
+                        EXPECT_TRUE(source.RowIsRed(1));
+                        EXPECT_TRUE(source.CellIsYellow(0, 9));
+                        EXPECT_FALSE(source.CellIsYellow(0, 10));
+                        EXPECT_FALSE(source.CellIsYellow(1, 11));
+                        // Two parts on two lines make the first row taller.
+                        viewer->Grid()->FitVisibleRows();
+                        EXPECT_GE(viewer->Grid()->rowHeight(0),
+                                  2 * viewer->Grid()->fontMetrics().lineSpacing());
+                        auto* label = Child<QLabel>(viewer, "lblRowCount");
+                        EXPECT_TRUE(label->isVisible());
+                        EXPECT_EQ(label->text().toStdString(), "2 Rows (Unassigned: 1; Collisions: 1)");
+                        EXPECT_FALSE(Child<QProgressBar>(viewer, "pbProgress")->isVisible());
+                        EXPECT_FALSE(Child<QPushButton>(viewer, "btnCancel")->isVisible());
+                        EXPECT_TRUE(Child<QPushButton>(viewer, "btnShowFootnotes")->isVisible());
+                        EXPECT_TRUE(Child<QPushButton>(viewer, "btnSave")->isEnabled());
+                        Child<QPushButton>(viewer, "btnClose")->click();
+                    });
             },
         });
     EXPECT_EQ(modals, 12);
@@ -305,16 +311,15 @@ TEST_F(ReportCommandsTest, PivotCommandClosedWithoutStartBuildsNothingAndBadDefi
     doc.SaveToFile(good);
     dialogs.openFileNames = {Q(good)};
     dialogs.buttons = {QMessageBox::No};
-    modals = WithModal([&] { Trigger("alPivotReport"); },
-                       {[&](QWidget* w) {
-                            auto* def = qobject_cast<PivotDefinitionEditor*>(w);
-                            def->Action("acOpen")->trigger();
-                            // The file in the editor is replaced on disk before Start.
-                            std::filesystem::copy_file(wrong, good,
-                                                       std::filesystem::copy_options::overwrite_existing);
-                            Child<QCheckBox>(def, "chkCombineYears")->click();
-                            Child<QPushButton>(def, "btnStart")->click();
-                        }});
+    modals = WithModal([&] { Trigger("alPivotReport"); }, {[&](QWidget* w) {
+                           auto* def = qobject_cast<PivotDefinitionEditor*>(w);
+                           def->Action("acOpen")->trigger();
+                           // The file in the editor is replaced on disk before Start.
+                           std::filesystem::copy_file(wrong, good,
+                                                      std::filesystem::copy_options::overwrite_existing);
+                           Child<QCheckBox>(def, "chkCombineYears")->click();
+                           Child<QPushButton>(def, "btnStart")->click();
+                       }});
     EXPECT_EQ(modals, 1);
     EXPECT_EQ(dialogs.MessageTexts().join('\n').toStdString(),
               "Save Changes?\nNot an Orrindale Pivot Definition File");
@@ -604,7 +609,8 @@ class DefinitionEditorTest : public ::testing::Test {
     ScriptedDialogService dialogs;
     ScopedDialogService scope{dialogs};
     AppSettings settings{(dir.path() / "settings").string()};
-    std::unique_ptr<PivotDefinitionEditor> editor = std::make_unique<PivotDefinitionEditor>(settings, nullptr);
+    std::unique_ptr<PivotDefinitionEditor> editor =
+        std::make_unique<PivotDefinitionEditor>(settings, nullptr);
 };
 
 TEST_F(DefinitionEditorTest, ControlsCarryTheirCaptionsHintsAndSeparatorCodes) {
@@ -620,7 +626,8 @@ TEST_F(DefinitionEditorTest, ControlsCarryTheirCaptionsHintsAndSeparatorCodes) {
         {"chkFourDigitYearRange", "Full Year Ranges (YYYY-YYYY)"},
         {"chkIncludeAssetName", "Include AssetName"},
     };
-    for (const auto& [name, caption] : checks) EXPECT_EQ(Child<QCheckBox>(editor.get(), name)->text().toStdString(), caption);
+    for (const auto& [name, caption] : checks)
+        EXPECT_EQ(Child<QCheckBox>(editor.get(), name)->text().toStdString(), caption);
     EXPECT_EQ(Child<QCheckBox>(editor.get(), "chkIncludeAll")->toolTip().toStdString(),
               "Create an extra \"Catchall\" part column for applications that would otherwise be skipped");
     QStringList separators;
@@ -631,7 +638,8 @@ TEST_F(DefinitionEditorTest, ControlsCarryTheirCaptionsHintsAndSeparatorCodes) {
     EXPECT_EQ(Separator()->currentText().toStdString(), "LF");
     EXPECT_EQ(Headings(editor->Grid()->model()).join(',').toStdString(), "Enabled,Column Name,Parameters");
     EXPECT_EQ(editor->Action("acOpen")->shortcut().toString().toStdString(), "Ctrl+O");
-    EXPECT_EQ(editor->Action("acSaveAs")->statusTip().toStdString(), "Save current document with another name.");
+    EXPECT_EQ(editor->Action("acSaveAs")->statusTip().toStdString(),
+              "Save current document with another name.");
 }
 
 TEST_F(DefinitionEditorTest, SaveNeedsChangesAndAReportNameAndStartNeedsAColumn) {
@@ -798,8 +806,7 @@ TEST_F(DefinitionEditorTest, CancelledColumnEditorLeavesTheDefinitionAsItWas) {
     Open(AbcFile());
     const PivotDefinition before = editor->Document();
     editor->SelectRow(1);
-    int modals = WithModal([&] { editor->Action("acEdit")->trigger(); },
-                           {[&](QWidget* w) {
+    int modals = WithModal([&] { editor->Action("acEdit")->trigger(); }, {[&](QWidget* w) {
                                auto* column = qobject_cast<PartColumnEditor*>(w);
                                ASSERT_NE(column, nullptr);
                                EXPECT_FALSE(Child<QCheckBox>(column, "chkEnabled")->isChecked());
@@ -821,9 +828,9 @@ class ColumnEditorTest : public ::testing::Test {
   protected:
     ColumnEditorTest() { editor.show(); }
     // Adds a selector on a tab through the selector editor.
-    void Add(const char* tab, const QString& name, const QString& stub = QString(), const QString& footnote = QString()) {
-        int modals = WithModal([&] { TabButton(&editor, tab, "btnAdd")->click(); },
-                               {[&](QWidget* w) {
+    void Add(const char* tab, const QString& name, const QString& stub = QString(),
+             const QString& footnote = QString()) {
+        int modals = WithModal([&] { TabButton(&editor, tab, "btnAdd")->click(); }, {[&](QWidget* w) {
                                    auto* row = qobject_cast<SelectorEditor*>(w);
                                    ASSERT_NE(row, nullptr);
                                    EXPECT_TRUE(row->Name().isEmpty());
@@ -836,8 +843,7 @@ class ColumnEditorTest : public ::testing::Test {
     }
     void Rename(const char* tab, int row, const QString& name) {
         editor.SelectRow(row);
-        WithModal([&] { TabButton(&editor, tab, "btnEdit")->click(); },
-                  {[&](QWidget* w) {
+        WithModal([&] { TabButton(&editor, tab, "btnEdit")->click(); }, {[&](QWidget* w) {
                       qobject_cast<SelectorEditor*>(w)->SetName(name);
                       Child<QPushButton>(w, "btnOK")->click();
                   }});
@@ -862,7 +868,8 @@ TEST_F(ColumnEditorTest, NewColumnDefaultsAndOkNeedsANameAndAPartType) {
     EXPECT_EQ(Headings(editor.Grid(3)->model()).join(',').toStdString(), "Note,Change To,Footnote");
     EXPECT_EQ(Headings(editor.Grid(2)->model()).join(',').toStdString(), "Mfr Label,Change To,Footnote");
     EXPECT_EQ(Child<QWidget>(&editor, "tsPartTypes")->findChild<QPushButton*>("btnUp"), nullptr);
-    EXPECT_EQ(TabButton(&editor, "tsApplNotes", "btnDown")->toolTip().toStdString(), "Move Note Down in Priority");
+    EXPECT_EQ(TabButton(&editor, "tsApplNotes", "btnDown")->toolTip().toStdString(),
+              "Move Note Down in Priority");
 
     EXPECT_FALSE(OkEnabled());
     Child<QLineEdit>(&editor, "edtColumnName")->setText("Pads");
@@ -903,8 +910,9 @@ TEST_F(ColumnEditorTest, DuplicateSelectorsAreRefused) {
     // A change of letter case alone is refused, like a name already there.
     Rename("tsMfrLabels", 0, "CERAMIC");
     Rename("tsMfrLabels", 1, "ceramic");
-    EXPECT_EQ(dialogs.MessageTexts().join('\n').toStdString(),
-              "Change would create a duplicate selector value.\nChange would create a duplicate selector value.");
+    EXPECT_EQ(
+        dialogs.MessageTexts().join('\n').toStdString(),
+        "Change would create a duplicate selector value.\nChange would create a duplicate selector value.");
     Rename("tsMfrLabels", 1, "Organic");
     EXPECT_EQ(Grid(2).toStdString(), "Ceramic||;Organic||");
 }
@@ -922,8 +930,9 @@ TEST_F(ColumnEditorTest, NotesAreResortedOnAddAndMovedByUpAndDown) {
     EXPECT_FALSE(TabButton(&editor, "tsApplNotes", "btnUp")->isEnabled());
     // Without "Change To" and footnote the note would be removed: a warning, then it is added.
     Add("tsApplNotes", "c note");
-    EXPECT_EQ(dialogs.MessageTexts().join('\n').toStdString(),
-              "Warning: Having no \"Change To\" or \"Footnote\" effectively deletes these notes from applications");
+    EXPECT_EQ(
+        dialogs.MessageTexts().join('\n').toStdString(),
+        "Warning: Having no \"Change To\" or \"Footnote\" effectively deletes these notes from applications");
     EXPECT_EQ(Grid(3).toStdString(), "A note||9;b note|B|;c note||");
     TabButton(&editor, "tsApplNotes", "btnDelete")->click();
     EXPECT_EQ(Grid(3).toStdString(), "A note||9;b note|B|");
@@ -933,9 +942,11 @@ TEST_F(ColumnEditorTest, SelectorColumnsShareTheGridWidthOnEveryTab) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     // Each of the three columns: a third of the grid's width less 45 pixels, on every tab.
     auto expectThirds = [&](const char* when) {
-        const int width = static_cast<int>(std::lround((editor.Grid(editor.CurrentKind())->width() - 45) / 3.0));
+        const int width =
+            static_cast<int>(std::lround((editor.Grid(editor.CurrentKind())->width() - 45) / 3.0));
         for (int kind = 0; kind < 4; ++kind)
-            for (int c = 0; c < 3; ++c) EXPECT_EQ(editor.Grid(kind)->columnWidth(c), width) << when << kind << c;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(editor.Grid(kind)->columnWidth(c), width) << when << kind << c;
     };
     expectThirds("shown ");
     // Resized while another tab is shown: the grid of that tab gives the width.
@@ -967,8 +978,7 @@ TEST_F(PivotViewerTest, ValueListsOfTheColumnEditorComeFromTheReportView) {
     ASSERT_EQ(brands->count(), 1);
     EXPECT_EQ(brands->itemText(0).toStdString(), "-- Empty --");
     editor.SetCurrentKind(PartSelectorList::kPositions);
-    WithModal([&] { TabButton(&editor, "tsPositions", "btnAdd")->click(); },
-              {[&](QWidget* w) {
+    WithModal([&] { TabButton(&editor, "tsPositions", "btnAdd")->click(); }, {[&](QWidget* w) {
                   auto* row = qobject_cast<SelectorEditor*>(w);
                   row->FillNames();
                   auto* names = Child<QComboBox>(row, "cboName");

@@ -1,25 +1,25 @@
 // The window as a user meets it: stacking of dialogs, start-up messages, the frozen column,
 // status panels, remembered state, titles, keyboard.
 #include <QAction>
-#include <QComboBox>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 #include "core/refdb/reference_databases.h"
+#include "gui/common/window_stacking.h"
 #include "gui/dialogs/export_dialog.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
-#include "gui_test_support.h"
 #include "gui/window/row_viewer.h"
 #include "gui/window/status_bar.h"
-#include "gui/common/window_stacking.h"
+#include "gui_test_support.h"
 
 namespace orrindale::gui::test {
 namespace {
@@ -53,10 +53,10 @@ TEST_F(WindowPolishTest, AModalDialogComesAboveTheStayOnTopRowViewerAndTakesTheF
 
     bool viewerOnTop = true;
     bool dialogActive = false;
-    int handled = WithModal([&] { Trigger("alShowHeaders"); },
-                            {[&](QWidget* dialog) {
+    int handled = WithModal([&] { Trigger("alShowHeaders"); }, {[&](QWidget* dialog) {
                                 viewerOnTop = ModalWindowStacking::KeptOnTop(viewer);
-                                dialogActive = WaitFor([&] { return QApplication::activeWindow() == dialog; }, 2000);
+                                dialogActive =
+                                    WaitFor([&] { return QApplication::activeWindow() == dialog; }, 2000);
                                 static_cast<QDialog*>(dialog)->accept();
                             }});
     EXPECT_EQ(handled, 1);
@@ -113,7 +113,8 @@ TEST_F(WindowPolishTest, AFailedDatabaseChoiceLeavesNoValuesOfThePreviousDatabas
     QStringList messages = dialogs.MessageTexts();
     ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
     EXPECT_TRUE(messages.front().contains(Q(DemoPcdb()))) << messages.front().toStdString();
-    EXPECT_TRUE(messages.front().contains("Choose a VCdb with File > Open VCdb...")) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains("Choose a VCdb with File > Open VCdb..."))
+        << messages.front().toStdString();
     // The grid shows identifiers, not the names the previous VCdb gave them.
     EXPECT_NE(window->Model()->CellText(0, make).toStdString(), "Toyota");
     EXPECT_EQ(window->Status()->PanelText(1).toStdString(), " v: ");
@@ -141,8 +142,8 @@ TEST_F(WindowPolishTest, StatusPanelsAreAsWideAsTheirTextInItsFont) {
     EXPECT_EQ(version->text().toStdString(), " v: 2024-09-27 !");
     EXPECT_TRUE(version->font().bold());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ShowsWholeText(version)) << version->contentsRect().width() << " px for \""
-                                         << version->text().toStdString() << "\" in bold";
+    EXPECT_TRUE(ShowsWholeText(version))
+        << version->contentsRect().width() << " px for \"" << version->text().toStdString() << "\" in bold";
 
     window->Status()->SetPanelText(0, RowCountText(1234567, true));
     QCoreApplication::processEvents();
@@ -169,7 +170,8 @@ void ExpectFrozenColumnsBesideTheScrollingOnes(GridView* grid) {
     EXPECT_EQ(frozen->horizontalScrollBar()->value(), 0);
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
         if (frozen->isColumnHidden(c)) continue;
-        EXPECT_EQ(frozen->horizontalHeader()->sectionViewportPosition(c), frozen->columnViewportPosition(c)) << c;
+        EXPECT_EQ(frozen->horizontalHeader()->sectionViewportPosition(c), frozen->columnViewportPosition(c))
+            << c;
         EXPECT_EQ(frozen->columnWidth(c), grid->columnWidth(c)) << c;
     }
 }
@@ -216,7 +218,8 @@ TEST_F(WindowPolishTest, TheAppIdsStayReadableWhileTheGridIsDisabled) {
     QRect cell = frozen->visualRect(window->Model()->index(1, 0)).intersected(image.rect());
     int darkest = 255;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
-        for (int x = cell.left(); x <= cell.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
     grid->setEnabled(true);
     // Text on the silver (192) column needs a clear difference to be read.
     EXPECT_LT(darkest, 110) << "the darkest pixel of the App id is " << darkest;
@@ -278,7 +281,8 @@ TEST_F(WindowPolishTest, EscClosesTheRowViewerWhichShowsTheRecordFlushLeft) {
     int start = static_cast<int>(lines.indexOf(QRegularExpression("^<App .*")));
     ASSERT_GE(start, 0) << viewer->Text().toStdString();
     EXPECT_TRUE(lines[start + 1].startsWith("  <BaseVehicle")) << lines[start + 1].toStdString();
-    EXPECT_EQ(lines.last().trimmed().isEmpty() ? lines[lines.size() - 2] : lines.last(), QStringLiteral("</App>"));
+    EXPECT_EQ(lines.last().trimmed().isEmpty() ? lines[lines.size() - 2] : lines.last(),
+              QStringLiteral("</App>"));
     viewer->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : viewer, Qt::Key_Escape);
@@ -303,8 +307,7 @@ TEST_F(WindowPolishTest, TheFilterHintFollowsTheFilterAndAGreyedRefChoiceSaysWhy
     Open();
     ASSERT_TRUE(Load(SampleXml()));
     window->Status()->SetPanelText(3, QStringLiteral("Filter Applications"));  // the mouse on the button
-    WithModal([&] { Trigger("alFilter"); },
-              {[&](QWidget* dialog) {
+    WithModal([&] { Trigger("alFilter"); }, {[&](QWidget* dialog) {
                   auto* columns = dialog->findChild<QComboBox*>("cboColumn");
                   auto* values = dialog->findChild<QComboBox*>("cboValue");
                   ASSERT_TRUE(columns && values);

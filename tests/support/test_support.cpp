@@ -11,11 +11,21 @@
 
 namespace orrindale::test {
 
-std::filesystem::path FixturesDir() { return ORRINDALE_FIXTURES_DIR; }
-std::filesystem::path SourceDir() { return ORRINDALE_SOURCE_DIR; }
-std::filesystem::path BinaryDir() { return ORRINDALE_BINARY_DIR; }
-std::string FixtureDatabase(const std::string& name) { return (BinaryDir() / "fixtures" / (name + ".mdb")).string(); }
-std::filesystem::path SharedDataDir() { return ORRINDALE_SHARED_DATA_DIR; }
+std::filesystem::path FixturesDir() {
+    return ORRINDALE_FIXTURES_DIR;
+}
+std::filesystem::path SourceDir() {
+    return ORRINDALE_SOURCE_DIR;
+}
+std::filesystem::path BinaryDir() {
+    return ORRINDALE_BINARY_DIR;
+}
+std::string FixtureDatabase(const std::string& name) {
+    return (BinaryDir() / "fixtures" / (name + ".mdb")).string();
+}
+std::filesystem::path SharedDataDir() {
+    return ORRINDALE_SHARED_DATA_DIR;
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
@@ -34,8 +44,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
 }
 

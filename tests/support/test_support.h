@@ -19,7 +19,7 @@ std::filesystem::path SharedDataDir();
 
 // A fresh, empty folder under the system temporary folder, removed when the object goes away.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -28,7 +28,7 @@ public:
     // Writes bytes to a file in the folder and returns its full path.
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

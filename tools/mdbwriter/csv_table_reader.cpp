@@ -68,7 +68,8 @@ bool ParseGuid(const std::string& s, std::array<uint8_t, 16>& out) {
         hex += s[i];
     }
     uint8_t bytes[16];
-    for (size_t k = 0; k < 16; ++k) bytes[k] = static_cast<uint8_t>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
+    for (size_t k = 0; k < 16; ++k)
+        bytes[k] = static_cast<uint8_t>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
     static const int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     for (size_t k = 0; k < 16; ++k) out[k] = bytes[kOrder[k]];
     return true;
@@ -209,7 +210,8 @@ Value CsvTableReader::Convert(const ColumnSpec& column, const csv::Field& field,
             fail("binary values are not supported");
             break;
         case ColumnType::Guid:
-            if (!ParseGuid(s, v.guid)) fail("\"" + s + "\" is not a GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})");
+            if (!ParseGuid(s, v.guid))
+                fail("\"" + s + "\" is not a GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})");
             break;
     }
     return v;
@@ -220,13 +222,14 @@ bool CsvTableReader::NextRow(std::vector<Value>& row) {
     // A row may end before columns marked added: it was written before they were.
     bool olderRow = fields_.size() < columns_.size() && columns_[fields_.size()].added;
     if (fields_.size() != columns_.size() && !olderRow)
-        Fail(records_.RecordLine(), "the row has " + std::to_string(fields_.size()) + " fields, the heading " +
-                              std::to_string(columns_.size()));
+        Fail(records_.RecordLine(), "the row has " + std::to_string(fields_.size()) +
+                                        " fields, the heading " + std::to_string(columns_.size()));
     row.resize(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
         row[i] = Convert(columns_[i], fields_[i], records_.RecordLine());
         if (columns_[i].type == ColumnType::Bool && row[i].isNull)
-            Fail(records_.RecordLine(), "column \"" + columns_[i].name + "\": a yes/no value cannot be empty");
+            Fail(records_.RecordLine(),
+                 "column \"" + columns_[i].name + "\": a yes/no value cannot be empty");
     }
     return true;
 }

@@ -199,7 +199,8 @@ Jet4Writer::TableState Jet4Writer::MakeTable(const std::string& name, const std:
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec& c = columns[i];
         if (c.deleted && c.added)
-            throw std::runtime_error(TableContext(name) + "column \"" + c.name + "\" is both added and deleted");
+            throw std::runtime_error(TableContext(name) + "column \"" + c.name +
+                                     "\" is both added and deleted");
         if (i > 0 && columns[i - 1].added && !c.added)
             throw std::runtime_error(TableContext(name) + "added columns must come last");
         if (c.name.empty())
@@ -344,8 +345,7 @@ std::vector<uint8_t> Jet4Writer::EncodeRow(TableState& t, const std::vector<Valu
                 if (v.text.size() > static_cast<size_t>(c.def.maxLength))
                     throw std::runtime_error(TableContext(t.name) + "column \"" + c.def.name +
                                              "\": a text of " + std::to_string(v.text.size()) +
-                                             " characters is longer than " +
-                                             std::to_string(c.def.maxLength));
+                                             " characters is longer than " + std::to_string(c.def.maxLength));
                 bytes = EncodeJetText(v.text);
                 break;
             case ColumnType::Memo:

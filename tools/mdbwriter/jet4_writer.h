@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,9 +25,9 @@ struct ColumnSpec {
 // One value of a row, already converted to its column's type.
 struct Value {
     bool isNull = true;
-    int64_t integer = 0;  // long, int, byte, bool
-    double number = 0;    // double; datetime as days since 1899-12-30 with the time as fraction
-    std::u16string text;  // text, memo
+    int64_t integer = 0;             // long, int, byte, bool
+    double number = 0;               // double; datetime as days since 1899-12-30 with the time as fraction
+    std::u16string text;             // text, memo
     std::array<uint8_t, 16> guid{};  // as stored: the first three groups little-endian
 };
 

@@ -10,7 +10,9 @@ namespace orrindale {
 
 namespace {
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::int32_t ParseInteger(std::string_view s, bool& ok) {
     std::int32_t value = 0;
@@ -60,26 +62,45 @@ std::string BuildYears(std::string_view from, std::string_view to) {
 int DigitalFieldOf(ElementKind code) {
     using F = DigitalFileInfo;
     switch (code) {
-        case 110: return F::FileName;
-        case 111: return F::AssetDetailType;
-        case 112: return F::FileType;
-        case 113: return F::Representation;
-        case 114: return F::FileSize;
-        case 115: return F::Resolution;
-        case 116: return F::ColorMode;
-        case 117: return F::Background;
-        case 118: return F::OrientationView;
-        case 120: return F::AssetHeight;
-        case 121: return F::AssetWidth;
+        case 110:
+            return F::FileName;
+        case 111:
+            return F::AssetDetailType;
+        case 112:
+            return F::FileType;
+        case 113:
+            return F::Representation;
+        case 114:
+            return F::FileSize;
+        case 115:
+            return F::Resolution;
+        case 116:
+            return F::ColorMode;
+        case 117:
+            return F::Background;
+        case 118:
+            return F::OrientationView;
+        case 120:
+            return F::AssetHeight;
+        case 121:
+            return F::AssetWidth;
         case ek::AssetDescription:
-        case ek::Description: return F::AssetDescription;
-        case 123: return F::FilePath;
-        case 124: return F::URI;
-        case 125: return F::FileDateModified;
-        case 24: return F::EffectiveDate;  // EffectiveDate
-        case 126: return F::ExpirationDate;
-        case ek::Country: return F::Country;
-        default: return -1;
+        case ek::Description:
+            return F::AssetDescription;
+        case 123:
+            return F::FilePath;
+        case 124:
+            return F::URI;
+        case 125:
+            return F::FileDateModified;
+        case 24:
+            return F::EffectiveDate;  // EffectiveDate
+        case 126:
+            return F::ExpirationDate;
+        case ek::Country:
+            return F::Country;
+        default:
+            return -1;
     }
 }
 
@@ -110,7 +131,8 @@ ElementKind AcesReader::LookupElement(std::string_view name) const {
 void AcesReader::ThrowBufferFull() const {
     std::string where;
     if (state_ == App || state_ == Asset)
-        where = std::string(state_ == App ? "App" : "Asset") + " with id " + std::to_string(itemBuffer_[0].Id());
+        where =
+            std::string(state_ == App ? "App" : "Asset") + " with id " + std::to_string(itemBuffer_[0].Id());
     else
         where = std::string(ReaderStateName(state_));
     throw DataProviderError("\"" + fileName_ + "\", line " + std::to_string(sax_.CurrentLine()) + ": the " +
@@ -229,8 +251,9 @@ void AcesReader::StartElement(std::string_view name, const SaxAttributes& attrib
             break;
         case ek::Param:
             // A qualifier's parameter keeps its value and units as one pooled text.
-            builtValue = provider_.Pool().Intern(PackQualifierParam(attributes.Get("value"), attributes.Get("uom"),
-                                                                    attributes.Get("altvalue"), attributes.Get("altuom")));
+            builtValue = provider_.Pool().Intern(
+                PackQualifierParam(attributes.Get("value"), attributes.Get("uom"), attributes.Get("altvalue"),
+                                   attributes.Get("altuom")));
             break;
         case ek::Years:
             builtValue = provider_.Pool().Intern(BuildYears(attributes.Get("from"), attributes.Get("to")));
@@ -308,7 +331,8 @@ void AcesReader::Characters(std::string_view text) {
             else if (currentCode_ == ek::DocumentTitle)
                 provider_.documentTitle_ = std::string(text);
             else if (currentCode_ == ek::MfrCode) {
-                if (text.size() == 4 && text >= "BBBB" && text <= "ZZZZ") provider_.headerBrand_ = std::string(text);
+                if (text.size() == 4 && text >= "BBBB" && text <= "ZZZZ")
+                    provider_.headerBrand_ = std::string(text);
             } else if (currentCode_ == ek::VcdbVersionDate)
                 provider_.vcdbVersionDate_ = std::string(text);
             break;
@@ -327,7 +351,8 @@ void AcesReader::Characters(std::string_view text) {
         }
         case DigitalAsset:
             if (digitalField_ >= 0 && !provider_.digitalAssets_.empty())
-                provider_.digitalAssets_.back().Append(static_cast<DigitalFileInfo::Field>(digitalField_), text);
+                provider_.digitalAssets_.back().Append(static_cast<DigitalFileInfo::Field>(digitalField_),
+                                                       text);
             break;
         default:
             break;

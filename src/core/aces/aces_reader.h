@@ -21,7 +21,7 @@ class DataProvider;
 // 5.0: the 5.0 names of unchanged elements map to the same codes. Created by the provider for one
 // load.
 class AcesReader final : public SaxHandler {
-public:
+  public:
     static constexpr int kMaxItems = 128;
     enum State : std::uint8_t { Unknown = 0, Header = 1, App = 2, Asset = 3, Footer = 4, DigitalAsset = 5 };
 
@@ -42,7 +42,7 @@ public:
 
     State CurrentState() const { return state_; }
 
-private:
+  private:
     void PushItem(ElementKind code, std::uint32_t value);
     void PushNonDiagramAsset(std::uint32_t name, std::int32_t sequence);
     void StartHeaderElement(std::string_view name, ElementKind code);

@@ -11,7 +11,7 @@ namespace orrindale {
 class StringPool;
 
 class AppObjectError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,7 +39,7 @@ class AppObject {
     std::uint32_t ref_ = 0;
     char action_ = 0;
 
-public:
+  public:
     // Byte offset in the file where the record's raw text begins (end of the previous end tag).
     std::int64_t StartPos() const { return startPos_; }
     void SetStartPos(std::int64_t position) { startPos_ = position; }
@@ -73,7 +73,7 @@ public:
     // lower-case hex digits.
     std::string Fingerprint(const StringPool& pool) const;
 
-private:
+  private:
     std::uint8_t count_ = 0;
 };
 

@@ -13,7 +13,7 @@ namespace orrindale {
 // count published to it while the owner keeps appending.
 template <typename T, unsigned ChunkBits = 14, unsigned DirectoryBits = 16>
 class ChunkedStore {
-public:
+  public:
     static constexpr std::size_t kChunkSize = std::size_t{1} << ChunkBits;
     static constexpr std::size_t kMaxChunks = std::size_t{1} << DirectoryBits;
     static constexpr std::size_t kMaxSize = kChunkSize * kMaxChunks;
@@ -73,7 +73,7 @@ public:
 
     std::size_t BytesAllocated() const { return chunks_ * kChunkSize * sizeof(T); }
 
-private:
+  private:
     void AddChunk(std::size_t c) {
         if (c >= kMaxChunks) throw std::length_error("storage full");
         if (!directory_[c]) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/aces/input_source.h"
 #include "core/aces/aces_reader.h"
+#include "core/aces/input_source.h"
 #include "core/util/input_file.h"
 
 namespace orrindale {
@@ -209,7 +209,8 @@ std::string DataProvider::RowSource(int index) const {
             bytes = unpackedCopy_->Read(record.StartPos(), record.Length());
             return std::string(TrimControls(DecodeToUtf8(bytes, encoding_)));
         }
-        if (!rowSourceFile_.is_open()) throw DataProviderError("The file \"" + fileName_ + "\" is no longer open");
+        if (!rowSourceFile_.is_open())
+            throw DataProviderError("The file \"" + fileName_ + "\" is no longer open");
         rowSourceFile_.clear();
         rowSourceFile_.seekg(record.StartPos());
         rowSourceFile_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -20,13 +20,13 @@
 namespace orrindale {
 
 class DataProviderError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // What the provider asks of the reference-database module after a large load.
 class BaseVehiclePreloader {
-public:
+  public:
     virtual ~BaseVehiclePreloader() = default;
     virtual void PreloadBaseVehicles() = 0;
 };
@@ -44,7 +44,7 @@ class UnpackedCopy;
 // The provider's one active row filter. Successive conditions narrow the rows already shown, so
 // they combine; switching the filter off brings back the order from before the first condition.
 class Filter {
-public:
+  public:
     explicit Filter(DataProvider& provider) : provider_(provider) {}
 
     void AddCondition(int column, std::string value) {
@@ -57,7 +57,7 @@ public:
     int Column() const { return column_; }
     const std::string& Value() const { return value_; }
 
-private:
+  private:
     DataProvider& provider_;
     bool active_ = false;
     int column_ = 0;
@@ -69,7 +69,7 @@ private:
 // texts, the header, footer and error lists, and the sort and filter state. The raw XML of a
 // record is re-read from the file on demand.
 class DataProvider {
-public:
+  public:
     static constexpr std::uint32_t kPoolBuckets = 1000033;
     // Files with more records than this that use base vehicles ask for the base-vehicle preload.
     static constexpr int kPreloadThreshold = 2000;
@@ -174,7 +174,7 @@ public:
     void SetProgressFunction(ProgressFunction progress) { progress_ = std::move(progress); }
     const ProgressFunction& GetProgressFunction() const { return progress_; }
 
-private:
+  private:
     friend class AcesReader;
     friend class Filter;
 

@@ -49,9 +49,10 @@ struct DigitalFileInfo {
 
 // Headings of the fields, in field order.
 inline constexpr std::array<std::string_view, DigitalFileInfo::FieldCount> kDigitalFileInfoHeadings = {
-    "AssetName",   "Action",          "LanguageCode",  "FileName",       "AssetDetailType", "FileType",
-    "Representation", "FileSize",     "Resolution",    "ColorMode",      "Background",      "OrientationView",
-    "AssetHeight", "AssetWidth",      "UOM",           "AssetDescription", "FilePath",      "URI",
-    "FileDateModified", "EffectiveDate", "ExpirationDate", "Country"};
+    "AssetName",        "Action",          "LanguageCode", "FileName",         "AssetDetailType",
+    "FileType",         "Representation",  "FileSize",     "Resolution",       "ColorMode",
+    "Background",       "OrientationView", "AssetHeight",  "AssetWidth",       "UOM",
+    "AssetDescription", "FilePath",        "URI",          "FileDateModified", "EffectiveDate",
+    "ExpirationDate",   "Country"};
 
 }  // namespace orrindale

@@ -100,14 +100,18 @@ extern const std::array<bool, 256> kTextSet;
 }  // namespace detail
 
 // Codes whose elements leave an item in the record being read.
-inline bool IsItemCode(unsigned code) { return code < 256 && detail::kItemSet[code]; }
+inline bool IsItemCode(unsigned code) {
+    return code < 256 && detail::kItemSet[code];
+}
 // Codes whose item value is the element's text.
-inline bool IsTextCode(unsigned code) { return code < 256 && detail::kTextSet[code]; }
+inline bool IsTextCode(unsigned code) {
+    return code < 256 && detail::kTextSet[code];
+}
 // Codes whose stored value is a pooled text rather than an identifier: the text set plus the
 // values built from attributes (Years, ProductionYears, NonDiagramAsset, a qualifier's param).
 inline bool IsTextValued(unsigned code) {
-    return IsTextCode(code) || code == ek::Years || code == ek::ProductionYears || code == ek::NonDiagramAsset ||
-           code == ek::Param;
+    return IsTextCode(code) || code == ek::Years || code == ek::ProductionYears ||
+           code == ek::NonDiagramAsset || code == ek::Param;
 }
 
 // Name of the reader state as used in messages: "Unknown", "Header", "App", "Asset", "Footer",

@@ -15,11 +15,11 @@ namespace orrindale {
 // key gets a stable 32-bit index (1-based; 0 never names a key), so callers can keep the index
 // instead of the text.
 class HashTable {
-public:
+  public:
     // Bucket, key, visiting (true from ForEach, false while Clear disposes the node; the bucket is
     // then 0), value (a visitor may change it).
-    using VisitEvent = std::function<void(std::uint32_t bucket, std::string_view key, bool visiting,
-                                          std::int32_t& value)>;
+    using VisitEvent =
+        std::function<void(std::uint32_t bucket, std::string_view key, bool visiting, std::int32_t& value)>;
 
     explicit HashTable(std::uint32_t bucketCount);
     virtual ~HashTable();
@@ -59,11 +59,11 @@ public:
     std::uint32_t Count() const { return count_; }
     std::uint32_t BucketCount() const { return bucketCount_; }
 
-protected:
+  protected:
     // Index of the key's node, 0 when absent; bucket receives the key's bucket.
     std::uint32_t Find(std::string_view key, std::uint32_t& bucket) const;
 
-private:
+  private:
     struct Node {
         const char* key;
         std::uint32_t length;

@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::size_t kStreamBufferSize = 1 << 16;
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
 
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
@@ -127,8 +129,7 @@ InputKind DetectInputKind(const std::string& path) {
         ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6)))
         return InputKind::Zip;
     if (got >= 2 && magic[0] == 0x1f && magic[1] == 0x8b) return InputKind::Gzip;
-    if (fd >= 0 && HasExtension(path, ".zip"))
-        throw ArchiveError(Quoted(path) + " is not a zip archive");
+    if (fd >= 0 && HasExtension(path, ".zip")) throw ArchiveError(Quoted(path) + " is not a zip archive");
     if (fd >= 0 && HasExtension(path, ".gz")) throw ArchiveError(Quoted(path) + " is not a gzip file");
     return InputKind::Plain;
 }
@@ -181,7 +182,7 @@ RootElement PeekRootElement(std::istream& in) {
 // ---------------------------------------------------------------------------------------------
 
 class InputSource::Decoder {
-public:
+  public:
     virtual ~Decoder() = default;
     // Up to size bytes; 0 only at the end. Throws on damage.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
@@ -191,7 +192,7 @@ public:
 namespace {
 
 class PlainDecoder final : public InputSource::Decoder {
-public:
+  public:
     explicit PlainDecoder(const std::string& path) : path_(path) {
         fd_ = OpenRegularFile(path);
         struct stat st {};
@@ -217,14 +218,14 @@ public:
         return {unpacked, size_};
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     std::int64_t size_ = 0;
 };
 
 class GzipDecoder final : public InputSource::Decoder {
-public:
+  public:
     explicit GzipDecoder(const std::string& path) : path_(path) {
         int fd = OpenRegularFile(path);
         struct stat st {};
@@ -265,14 +266,14 @@ public:
     }
     std::int64_t PackedSize() const { return size_; }
 
-private:
+  private:
     std::string path_;
     gzFile file_ = nullptr;
     std::int64_t size_ = 0;
 };
 
 class ZipDecoder final : public InputSource::Decoder {
-public:
+  public:
     ZipDecoder(const std::string& path, const std::string& member, const UnpackLimits& limits)
         : path_(path), member_(member), limits_(limits) {
         archive_.reset(OpenZip(path));
@@ -300,8 +301,8 @@ public:
         while (done < size) {
             zip_int64_t got = zip_fread(file_, buffer + done, size - done);
             if (got < 0)
-                throw ArchiveError(Quoted(path_) + " is a damaged zip archive: \"" + member_ + "\": " +
-                                   ZipErrorText(zip_file_get_error(file_)));
+                throw ArchiveError(Quoted(path_) + " is a damaged zip archive: \"" + member_ +
+                                   "\": " + ZipErrorText(zip_file_get_error(file_)));
             if (got == 0) break;
             done += static_cast<std::size_t>(got);
             unpacked_ += got;
@@ -316,7 +317,7 @@ public:
         return {std::min(unpacked, size_), size_};
     }
 
-private:
+  private:
     bool IsBomb(std::int64_t unpacked) const {
         return unpacked > limits_.floor && unpacked > limits_.ratio * packed_;
     }
@@ -338,10 +339,10 @@ private:
 }  // namespace
 
 class InputSource::StreamBuffer final : public std::streambuf {
-public:
+  public:
     explicit StreamBuffer(InputSource& source) : source_(source), buffer_(kStreamBufferSize) {}
 
-protected:
+  protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         std::size_t got = source_.Read(buffer_.data(), buffer_.size());
@@ -356,11 +357,12 @@ protected:
             std::memcpy(s, gptr(), static_cast<std::size_t>(done));
             gbump(static_cast<int>(done));
         }
-        if (done < n) done += static_cast<std::streamsize>(source_.Read(s + done, static_cast<std::size_t>(n - done)));
+        if (done < n)
+            done += static_cast<std::streamsize>(source_.Read(s + done, static_cast<std::size_t>(n - done)));
         return done;
     }
 
-private:
+  private:
     InputSource& source_;
     std::vector<char> buffer_;
 };
@@ -415,9 +417,9 @@ std::unique_ptr<InputSource> InputSource::Open(const std::string& name, const Un
             split.member = aces.front();
         } else {
             std::string list;
-            for (const auto& m : members) list += (list.empty() ? "" : ", ") + m.name + (m.aces ? " (ACES)" : "");
-            if (members.empty())
-                throw ArchiveError(Quoted(split.path) + " holds no XML file");
+            for (const auto& m : members)
+                list += (list.empty() ? "" : ", ") + m.name + (m.aces ? " (ACES)" : "");
+            if (members.empty()) throw ArchiveError(Quoted(split.path) + " holds no XML file");
             if (aces.empty())
                 throw ArchiveError(Quoted(split.path) + " holds no ACES file; its XML files: " + list);
             throw ArchiveError(Quoted(split.path) + " holds " + std::to_string(aces.size()) +
@@ -487,7 +489,9 @@ std::string UnpackedCopyFolder() {
 }
 
 UnpackedCopy::UnpackedCopy(std::string path, std::string member)
-    : path_(std::move(path)), member_(std::move(member)), name_(member_.empty() ? path_ : path_ + ":" + member_) {}
+    : path_(std::move(path)),
+      member_(std::move(member)),
+      name_(member_.empty() ? path_ : path_ + ":" + member_) {}
 
 UnpackedCopy::~UnpackedCopy() {
     if (fd_ >= 0) ::close(fd_);

@@ -16,7 +16,7 @@ namespace orrindale {
 // An archive that cannot be read: damaged, truncated, not the kind its name says, or a member
 // that would unpack to far more than it could hold. The message names the file.
 class ArchiveError : public DataProviderError {
-public:
+  public:
     using DataProviderError::DataProviderError;
 };
 
@@ -66,7 +66,7 @@ struct UnpackLimits {
 // is unpacked to disk. A member that unpacks to more than 100 times its packed size and more than
 // 4 GB, or claims to, is refused as a zip bomb.
 class InputSource {
-public:
+  public:
     // name: a file, or ARCHIVE.zip:MEMBER. A .zip named without a member opens its only ACES file;
     // with none or several, ArchiveError says which XML files it holds. Only regular files are
     // opened: a file that cannot be, or is a folder, a named pipe or a device, throws
@@ -98,7 +98,7 @@ public:
     // What unpacks one kind of file; defined with the reader.
     class Decoder;
 
-private:
+  private:
     InputSource(InputKind kind, std::string path, std::string member, const UnpackLimits& limits);
 
     class StreamBuffer;
@@ -117,7 +117,7 @@ private:
 // byte is unpacked once and later reads are a file read. The copy is removed from the folder as
 // soon as it is made and disappears with this object (or the process).
 class UnpackedCopy {
-public:
+  public:
     // path: the file on disk; member: the .zip member to unpack, empty for a .gz. The member is
     // named apart from the path because the archive need not be called .zip.
     UnpackedCopy(std::string path, std::string member);
@@ -129,7 +129,7 @@ public:
     std::string Read(std::int64_t start, std::int64_t length);
     std::int64_t UnpackedSoFar() const { return unpacked_; }
 
-private:
+  private:
     void UnpackTo(std::int64_t end);
 
     std::string path_;

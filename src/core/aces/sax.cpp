@@ -15,7 +15,9 @@ namespace {
 constexpr int kReadSize = 1 << 20;
 constexpr int kExcerptReach = 40;
 
-XML_Parser P(void* p) { return static_cast<XML_Parser>(p); }
+XML_Parser P(void* p) {
+    return static_cast<XML_Parser>(p);
+}
 
 int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info);
 
@@ -51,7 +53,9 @@ Sax::Sax(SaxHandler& handler, std::string fileName) : handler_(handler), fileNam
     XML_SetEntityDeclHandler(P(parser_), &Sax::OnEntityDecl);
 }
 
-Sax::~Sax() { XML_ParserFree(P(parser_)); }
+Sax::~Sax() {
+    XML_ParserFree(P(parser_));
+}
 
 void Sax::SetTextWanted(bool wanted) {
     if (wanted == textWanted_) return;
@@ -59,7 +63,9 @@ void Sax::SetTextWanted(bool wanted) {
     XML_SetCharacterDataHandler(P(parser_), wanted ? &Sax::OnText : nullptr);
 }
 
-std::int64_t Sax::CurrentLine() const { return static_cast<std::int64_t>(XML_GetCurrentLineNumber(P(parser_))); }
+std::int64_t Sax::CurrentLine() const {
+    return static_cast<std::int64_t>(XML_GetCurrentLineNumber(P(parser_)));
+}
 
 void Sax::FlushText() {
     if (text_.empty()) return;
@@ -81,7 +87,8 @@ void Sax::OnStart(void* data, const char* name, const char** atts) {
         SaxAttributes attributes(atts);
         std::int64_t position = self->lastTagEnd_;
         XML_Parser p = P(self->parser_);
-        self->lastTagEnd_ = static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
+        self->lastTagEnd_ =
+            static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
         self->handler_.StartElement(name, attributes, position);
     } catch (...) {
         self->Fail(std::current_exception());
@@ -94,7 +101,8 @@ void Sax::OnEnd(void* data, const char* name) {
     try {
         self->FlushText();
         XML_Parser p = P(self->parser_);
-        self->lastEndPos_ = static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
+        self->lastEndPos_ =
+            static_cast<std::int64_t>(XML_GetCurrentByteIndex(p)) + XML_GetCurrentByteCount(p);
         self->lastTagEnd_ = self->lastEndPos_;
         self->handler_.EndElement(name, self->lastEndPos_);
         if (self->progress_) self->progress_(self->lastEndPos_, self->total_);
@@ -149,14 +157,14 @@ void Sax::AddOmittedErrorsLine() {
     omittedErrors_ = 0;
 }
 
-
 namespace {
 int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     // expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII; files written on Windows often declare
     // windows-1252, which is a single-byte map.
     std::string_view n(name ? name : "");
     if (DetectEncoding("", n) != TextEncoding::Windows1252) return XML_STATUS_ERROR;
-    for (int i = 0; i < 256; ++i) info->map[i] = static_cast<int>(Windows1252ToUnicode(static_cast<unsigned char>(i)));
+    for (int i = 0; i < 256; ++i)
+        info->map[i] = static_cast<int>(Windows1252ToUnicode(static_cast<unsigned char>(i)));
     info->data = nullptr;
     info->convert = nullptr;
     info->release = nullptr;
@@ -209,8 +217,8 @@ void Sax::ParseChunks(std::istream& in) {
         std::streamsize got = in.gcount();
         if (in.bad()) throw std::runtime_error("read error");
         if (firstBytes_.size() < 4)
-            firstBytes_.append(static_cast<char*>(buffer),
-                               static_cast<std::size_t>(std::min<std::streamsize>(got, 4 - firstBytes_.size())));
+            firstBytes_.append(static_cast<char*>(buffer), static_cast<std::size_t>(std::min<std::streamsize>(
+                                                               got, 4 - firstBytes_.size())));
         bool last = got < kReadSize;
         XML_Status status = XML_ParseBuffer(p, static_cast<int>(got), last ? XML_TRUE : XML_FALSE);
         encoding_ = DetectEncoding(firstBytes_, declaredEncoding_);

@@ -16,7 +16,7 @@ namespace orrindale {
 
 // The attributes of a start tag, looked up by exact name; a missing attribute reads as empty.
 class SaxAttributes {
-public:
+  public:
     explicit SaxAttributes(const char** pairs) : pairs_(pairs) {}
     std::string_view Get(std::string_view name) const {
         for (const char** p = pairs_; *p; p += 2)
@@ -25,12 +25,12 @@ public:
     }
     bool Empty() const { return pairs_[0] == nullptr; }
 
-private:
+  private:
     const char** pairs_;
 };
 
 class SaxHandler {
-public:
+  public:
     virtual ~SaxHandler() = default;
     // position: byte offset just past the previous tag (0 for the first element). After an end tag
     // that is the end tag's end; after a start tag, the start tag's end, so that a record right
@@ -47,7 +47,7 @@ public:
 // Event-driven front end over expat. Positions are 64-bit byte offsets in the file, exact for
 // every encoding; texts and names arrive as UTF-8.
 class Sax {
-public:
+  public:
     // The error list keeps this many lines, then one saying how many more there were; a file of
     // millions of faulty elements must not take memory in proportion.
     static constexpr std::size_t kMaxErrorLines = 10000;
@@ -85,7 +85,7 @@ public:
     // Encoding of the file, known once the parse has started.
     TextEncoding Encoding() const { return encoding_; }
 
-private:
+  private:
     static void OnStart(void* self, const char* name, const char** atts);
     static void OnEnd(void* self, const char* name);
     static void OnText(void* self, const char* s, int len);

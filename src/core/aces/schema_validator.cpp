@@ -24,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string Trimmed(std::string_view text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -71,7 +73,7 @@ void InitLibxml() {
 // Routes libxml2's messages on this thread to a handler of ours while it lives: the structured
 // ones to handler, the plain ones nowhere (they would go to the standard error otherwise).
 class ErrorRouting {
-public:
+  public:
     ErrorRouting(void* context, xmlStructuredErrorFunc handler)
         : structured_(xmlStructuredError),
           structuredContext_(xmlStructuredErrorContext),
@@ -87,7 +89,7 @@ public:
     ErrorRouting(const ErrorRouting&) = delete;
     ErrorRouting& operator=(const ErrorRouting&) = delete;
 
-private:
+  private:
     static void Ignore(void*, const char*, ...) {}
     xmlStructuredErrorFunc structured_;
     void* structuredContext_;
@@ -200,7 +202,9 @@ int LocateError(void*, const char** file, unsigned long* line) {
 
 // ---- Choosing the schema of a version ----------------------------------------------------------
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The numbers of a version ("4.2" → 4, 2); empty when it is not dotted numbers.
 std::vector<std::string> VersionNumbers(const std::string& version) {
@@ -217,7 +221,9 @@ std::vector<std::string> VersionNumbers(const std::string& version) {
     return numbers;
 }
 
-bool IsVersionSeparator(char c) { return c == '.' || c == '_' || c == '-' || c == ' '; }
+bool IsVersionSeparator(char c) {
+    return c == '.' || c == '_' || c == '-' || c == ' ';
+}
 
 // Whether the version's numbers stand at text[start], separated by '.', '_', '-' or a space, and
 // are not part of a longer version ("4.2" is not in "14.2", "4.21" or "4_2_1").
@@ -405,8 +411,8 @@ std::string FindSchemaForVersion(const std::string& folder, const std::string& v
                 (stated.empty() ? "" : " (version " + stated + ")");
     }
     if (chosen.empty())
-        throw SchemaError("The schema folder " + Quoted(folder) + " holds no schema for ACES version " + version +
-                          "; its schemas: " + list);
+        throw SchemaError("The schema folder " + Quoted(folder) + " holds no schema for ACES version " +
+                          version + "; its schemas: " + list);
     return chosen;
 }
 
@@ -414,7 +420,8 @@ std::string ChooseSchema(const std::string& schemaOrFolder, const std::string& f
     std::error_code ec;
     if (!fs::is_directory(schemaOrFolder, ec)) {
         if (!fs::exists(schemaOrFolder, ec))
-            throw SchemaError("Cannot open the schema " + Quoted(schemaOrFolder) + ": No such file or directory");
+            throw SchemaError("Cannot open the schema " + Quoted(schemaOrFolder) +
+                              ": No such file or directory");
         return schemaOrFolder;
     }
     std::unique_ptr<InputSource> source = InputSource::Open(fileName);

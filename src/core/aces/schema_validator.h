@@ -14,7 +14,7 @@ namespace orrindale {
 // A schema that cannot be used: missing, not an XML schema, or none for the file's version. The
 // message names the file or folder.
 class SchemaError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -45,7 +45,7 @@ struct SchemaValidationResult {
 // that declares an entity is refused (ACES files declare none), and the schema may include or
 // import other .xsd files only from the local disk.
 class SchemaValidator {
-public:
+  public:
     // A file of millions of faulty records must not take memory in proportion.
     static constexpr std::size_t kMaxViolations = 10000;
 
@@ -63,14 +63,14 @@ public:
 
     // Validates one file (a file, or ARCHIVE.zip:MEMBER). Malformed XML ends the validation with
     // a violation at its line. Throws InputFileError when the file cannot be opened and
-    // ArchiveError (a DataProviderError) when the archive is damaged. Runs on the calling thread; one validation
-    // at a time per object.
+    // ArchiveError (a DataProviderError) when the archive is damaged. Runs on the calling thread; one
+    // validation at a time per object.
     SchemaValidationResult Validate(const std::string& fileName);
 
     // Ends a running validation soon after; the result then says cancelled. Safe from any thread.
     void Cancel() { cancelRequested_.store(true, std::memory_order_relaxed); }
 
-private:
+  private:
     struct Compiled;
     std::string xsdPath_;
     std::unique_ptr<Compiled> compiled_;

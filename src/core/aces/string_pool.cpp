@@ -1,6 +1,5 @@
 #include "core/aces/string_pool.h"
 
-
 namespace orrindale {
 
 void StringPool::Clear() {

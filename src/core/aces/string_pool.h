@@ -12,7 +12,7 @@ namespace orrindale {
 // Interning set for the texts of a loaded file: every distinct text is kept once, and records hold
 // its 32-bit index. An interned text never moves until the pool is cleared.
 class StringPool : public HashTable {
-public:
+  public:
     explicit StringPool(std::uint32_t bucketCount) : HashTable(bucketCount) {}
 
     // Index of the pooled copy of s (equal texts give equal indexes); counts one reference.
@@ -32,7 +32,7 @@ public:
     std::int32_t Refs() const { return refs_; }
     std::int32_t Collisions() const { return collisions_; }
 
-private:
+  private:
     std::int32_t refs_ = 0;
     std::int32_t collisions_ = 0;
     std::int64_t lastBucket_ = -1;

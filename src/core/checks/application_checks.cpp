@@ -67,7 +67,9 @@ std::uint32_t PartOf(const AppObject& record) {
     return 0;
 }
 
-bool IsApp(const AppObject& record) { return record.ItemCount() > 0 && record.Item(0).Code == ek::App; }
+bool IsApp(const AppObject& record) {
+    return record.ItemCount() > 0 && record.Item(0).Code == ek::App;
+}
 
 std::string Plural(int n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -113,8 +115,9 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
             const int placeholders = q->placeholders;
             const int params = qualParams;
             sink.Add(ProblemKind::QualifierParams, ek::Qual, qualItem, [&] {
-                return "Qual " + std::to_string(id) + " has " + Plural(params, "parameter") + ", its text in " +
-                       InDatabase(refs, Database::Qdb) + " has " + Plural(placeholders, "placeholder");
+                return "Qual " + std::to_string(id) + " has " + Plural(params, "parameter") +
+                       ", its text in " + InDatabase(refs, Database::Qdb) + " has " +
+                       Plural(placeholders, "placeholder");
             });
         }
         qualItem = -1;
@@ -135,9 +138,8 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
                 std::string_view text = pool.Text(item.Value);
                 int from = 0, to = 0;
                 if (!ParseYears(text, from, to)) {
-                    sink.Add(ProblemKind::BadYears, code, i, [&] {
-                        return "Years \"" + std::string(text) + "\" are not a range of years";
-                    });
+                    sink.Add(ProblemKind::BadYears, code, i,
+                             [&] { return "Years \"" + std::string(text) + "\" are not a range of years"; });
                 } else if (from > to) {
                     sink.Add(ProblemKind::BadYears, code, i, [&] {
                         return "Years from " + std::to_string(from) + " to " + std::to_string(to) +
@@ -145,8 +147,9 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
                     });
                 } else if (from < kFirstYear || to > lastYear) {
                     sink.Add(ProblemKind::BadYears, code, i, [&] {
-                        return "Years from " + std::to_string(from) + " to " + std::to_string(to) + " are outside " +
-                               std::to_string(kFirstYear) + " to " + std::to_string(lastYear);
+                        return "Years from " + std::to_string(from) + " to " + std::to_string(to) +
+                               " are outside " + std::to_string(kFirstYear) + " to " +
+                               std::to_string(lastYear);
                     });
                 }
                 continue;
@@ -194,8 +197,8 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
         const std::int32_t id = item.Id();
         if (refs.Knows(code, id) == false) {
             sink.Add(ProblemKind::UnknownId, code, i, [&] {
-                return std::string(ElementTable[code].elementName) + " " + std::to_string(id) + " is not in " +
-                       InDatabase(refs, database);
+                return std::string(ElementTable[code].elementName) + " " + std::to_string(id) +
+                       " is not in " + InDatabase(refs, database);
             });
             if (code == ek::Qual) qualItem = -1;  // nothing more to say about it
             continue;
@@ -205,8 +208,8 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
             if (q && q->replacedBy != 0) {
                 const std::int32_t by = q->replacedBy;
                 sink.Add(ProblemKind::ReplacedQualifier, code, i, [&] {
-                    return "Qual " + std::to_string(id) + " is replaced by Qual " + std::to_string(by) + " in " +
-                           InDatabase(refs, Database::Qdb);
+                    return "Qual " + std::to_string(id) + " is replaced by Qual " + std::to_string(by) +
+                           " in " + InDatabase(refs, Database::Qdb);
                 });
             }
         }
@@ -214,7 +217,8 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
     finishQual();
 
     if (!hasQty) sink.Add(ProblemKind::BadQty, ek::Qty, -1, [] { return std::string("Qty is missing"); });
-    if (!hasPart) sink.Add(ProblemKind::MissingPart, ek::Part, -1, [] { return std::string("Part is missing"); });
+    if (!hasPart)
+        sink.Add(ProblemKind::MissingPart, ek::Part, -1, [] { return std::string("Part is missing"); });
 
     if (partTypeItem >= 0 && positionItem >= 0 && refs.ChecksPositions()) {
         const std::int32_t partType = record.Item(partTypeItem).Id();
@@ -233,8 +237,8 @@ void CheckRecord(const AppObject& record, const StringPool& pool, const Referenc
 // as ranges) and the illustrations.
 constexpr ItemCodeSet MakeOverlapPassOver() {
     ItemCodeSet set{};
-    for (ElementKind code : {ek::Part, ek::Qty, ek::Years, ek::AssetName, ek::AssetItemOrder, ek::AssetItemRef,
-                             ek::NonDiagramAsset})
+    for (ElementKind code : {ek::Part, ek::Qty, ek::Years, ek::AssetName, ek::AssetItemOrder,
+                             ek::AssetItemRef, ek::NonDiagramAsset})
         set[code] = true;
     return set;
 }
@@ -247,7 +251,9 @@ struct Entry {
 };
 static_assert(sizeof(Entry) == 8);
 
-bool ByHash(const Entry& a, const Entry& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; }
+bool ByHash(const Entry& a, const Entry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
+}
 
 // Runs fn(begin, end) over slices of [0, n) on `threads` threads, the first slice on the calling
 // thread, in blocks so that the calling thread can report progress and everyone can stop early.
@@ -259,7 +265,8 @@ void ForBlocks(std::size_t n, unsigned threads, std::atomic<std::int64_t>& done,
             if (cancel && cancel->load(std::memory_order_relaxed)) return;
             const std::size_t e = std::min(end, b + kBlock);
             fn(b, e);
-            const std::int64_t now = done.fetch_add(static_cast<std::int64_t>(e - b)) + static_cast<std::int64_t>(e - b);
+            const std::int64_t now =
+                done.fetch_add(static_cast<std::int64_t>(e - b)) + static_cast<std::int64_t>(e - b);
             if (reports && progress) progress(now, total);
         }
     };
@@ -320,7 +327,8 @@ void ForEachClass(const std::vector<Entry>& entries, const DataProvider& file, c
                 members.assign(1, run[first]);
                 for (std::size_t other = first + 1; other < run.size(); ++other) {
                     if (taken[other]) continue;
-                    if (SameRecordContent(head, pool, file.LoadedRecord(static_cast<int>(run[other])), pool, passOver)) {
+                    if (SameRecordContent(head, pool, file.LoadedRecord(static_cast<int>(run[other])), pool,
+                                          passOver)) {
                         taken[other] = true;
                         members.push_back(run[other]);
                     }
@@ -338,10 +346,13 @@ struct Span {
     std::uint32_t index;
 };
 
-bool Overlaps(const Span& a, const Span& b) { return a.part != b.part && a.from <= b.to && b.from <= a.to; }
+bool Overlaps(const Span& a, const Span& b) {
+    return a.part != b.part && a.from <= b.to && b.from <= a.to;
+}
 
 int TodaysYear() {
-    const auto today = std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    const auto today =
+        std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
     return static_cast<int>(today.year());
 }
 
@@ -364,7 +375,9 @@ void ApplicationChecks::Groups::Add(const std::vector<std::uint32_t>& group) {
     starts.push_back(static_cast<std::uint32_t>(members.size()));
 }
 
-void ApplicationChecks::Groups::Finish() { std::sort(groupOf.begin(), groupOf.end()); }
+void ApplicationChecks::Groups::Finish() {
+    std::sort(groupOf.begin(), groupOf.end());
+}
 
 const std::uint32_t* ApplicationChecks::Groups::Find(std::uint32_t record, const std::uint32_t** end) const {
     auto it = std::lower_bound(groupOf.begin(), groupOf.end(), std::make_pair(record, std::uint32_t{0}));
@@ -416,7 +429,8 @@ bool ApplicationChecks::Run(const DataProvider& file, const ReferenceIndex& refs
     if (cancelled()) return Clear(), false;
 
     auto dropUnchecked = [&] {
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.index == kNotChecked; }),
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const Entry& e) { return e.index == kNotChecked; }),
                       entries.end());
     };
     dropUnchecked();
@@ -454,9 +468,11 @@ bool ApplicationChecks::Run(const DataProvider& file, const ReferenceIndex& refs
             YearsOf(record, pool, s.from, s.to);
             spans.push_back(s);
         }
-        if (std::all_of(spans.begin(), spans.end(), [&](const Span& s) { return s.part == spans[0].part; })) return;
-        std::sort(spans.begin(), spans.end(),
-                  [](const Span& a, const Span& b) { return a.from != b.from ? a.from < b.from : a.index < b.index; });
+        if (std::all_of(spans.begin(), spans.end(), [&](const Span& s) { return s.part == spans[0].part; }))
+            return;
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+            return a.from != b.from ? a.from < b.from : a.index < b.index;
+        });
         overlapping.assign(spans.size(), false);
         for (std::size_t a = 0; a < spans.size(); ++a)
             for (std::size_t b = a + 1; b < spans.size() && spans[b].from <= spans[a].to; ++b)

@@ -59,7 +59,8 @@ class ApplicationChecks {
     std::int64_t RecordCount() const { return static_cast<std::int64_t>(problems_.size()); }
     // The kinds of problem of a record (load order); none for indices beyond the checked records.
     ProblemSet ProblemsOf(std::int64_t record) const {
-        return record >= 0 && record < RecordCount() ? problems_[static_cast<std::size_t>(record)] : ProblemSet{0};
+        return record >= 0 && record < RecordCount() ? problems_[static_cast<std::size_t>(record)]
+                                                     : ProblemSet{0};
     }
     // How many records have a problem of the kind.
     std::int64_t RecordsWith(ProblemKind kind) const { return counts_[static_cast<int>(kind)]; }
@@ -71,7 +72,8 @@ class ApplicationChecks {
     std::vector<std::uint32_t> Related(const DataProvider& file, std::int64_t record, ProblemKind kind) const;
 
     // Every problem of one record with its message. file and refs must be those of the Run.
-    std::vector<Problem> Describe(const DataProvider& file, const ReferenceIndex& refs, std::int64_t record) const;
+    std::vector<Problem> Describe(const DataProvider& file, const ReferenceIndex& refs,
+                                  std::int64_t record) const;
 
     // The extra memory the result keeps, in bytes.
     std::size_t BytesUsed() const;

@@ -6,12 +6,14 @@ namespace orrindale {
 
 namespace {
 constexpr std::array<std::string_view, kProblemKindCount> kNames = {
-    "unknown-id", "replaced-qualifier", "qualifier-params", "position-not-valid", "bad-years",
-    "bad-qty",    "missing-part",       "duplicate",        "overlap",
+    "unknown-id",   "replaced-qualifier", "qualifier-params", "position-not-valid", "bad-years", "bad-qty",
+    "missing-part", "duplicate",          "overlap",
 };
 }  // namespace
 
-std::string_view ProblemKindName(ProblemKind kind) { return kNames[static_cast<std::size_t>(kind)]; }
+std::string_view ProblemKindName(ProblemKind kind) {
+    return kNames[static_cast<std::size_t>(kind)];
+}
 
 std::optional<ProblemKind> ProblemKindFromName(std::string_view name) {
     for (std::size_t i = 0; i < kNames.size(); ++i)

@@ -27,7 +27,9 @@ using ProblemSet = std::uint16_t;
 inline constexpr ProblemSet ProblemBit(ProblemKind kind) {
     return static_cast<ProblemSet>(1u << static_cast<unsigned>(kind));
 }
-inline constexpr bool Has(ProblemSet set, ProblemKind kind) { return (set & ProblemBit(kind)) != 0; }
+inline constexpr bool Has(ProblemSet set, ProblemKind kind) {
+    return (set & ProblemBit(kind)) != 0;
+}
 
 std::string_view ProblemKindName(ProblemKind kind);
 // The kind of a stable name; nullopt for any other text.

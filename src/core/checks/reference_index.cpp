@@ -18,7 +18,8 @@ class ReferenceIndex::IdSet {
         if (!ids.empty() && ids.front() >= 0 &&
             static_cast<std::uint64_t>(ids.back()) < 64 * static_cast<std::uint64_t>(ids.size()) + 65536) {
             bits_.assign(static_cast<std::size_t>(ids.back()) / 64 + 1, 0);
-            for (std::int32_t id : ids) bits_[static_cast<std::size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
+            for (std::int32_t id : ids)
+                bits_[static_cast<std::size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
         } else {
             sorted_ = std::move(ids);
         }
@@ -51,9 +52,9 @@ std::vector<std::int32_t> ColumnIds(const AccessTable& table, std::size_t column
 // The identifier column of a reference table: "<Table>ID" by name ("PartTerminologyID" for the
 // part types), else the first column, as the lookups of the grid read them.
 std::size_t IdColumn(const AccessTable& table, std::string_view tableName) {
-    std::string name = EqualsIgnoreCase(tableName, "Parts") ? std::string("PartTerminologyID")
+    std::string name = EqualsIgnoreCase(tableName, "Parts")       ? std::string("PartTerminologyID")
                        : EqualsIgnoreCase(tableName, "Positions") ? std::string("PositionID")
-                                                                 : std::string(tableName) + "ID";
+                                                                  : std::string(tableName) + "ID";
     return table.ColumnNamed(name, 0);
 }
 
@@ -78,7 +79,8 @@ ReferenceIndex::~ReferenceIndex() = default;
 ReferenceIndex::ReferenceIndex(ReferenceIndex&&) noexcept = default;
 ReferenceIndex& ReferenceIndex::operator=(ReferenceIndex&&) noexcept = default;
 
-ReferenceIndex::ReferenceIndex(const ReferenceSource& vcdb, const ReferenceSource& pcdb, const ReferenceSource& qdb) {
+ReferenceIndex::ReferenceIndex(const ReferenceSource& vcdb, const ReferenceSource& pcdb,
+                               const ReferenceSource& qdb) {
     const std::pair<const ReferenceSource*, Database> sources[] = {
         {&vcdb, Database::VCdb}, {&pcdb, Database::PCdb}, {&qdb, Database::Qdb}};
     for (const auto& [source, which] : sources) {
@@ -91,9 +93,12 @@ ReferenceIndex::ReferenceIndex(const ReferenceSource& vcdb, const ReferenceSourc
 
 ReferenceIndex BuildReferenceIndex(ReferenceDatabases& databases) {
     ReferenceSource vcdb, pcdb, qdb;
-    if (databases.VCdbConnected()) vcdb = {databases.VCdbFile(), FormatVersionDate(databases.GetVCdbVersionDate())};
-    if (databases.PCdbConnected()) pcdb = {databases.PCdbFile(), FormatVersionDate(databases.GetPCdbVersionDate())};
-    if (databases.QdbConnected()) qdb = {databases.QdbFile(), FormatVersionDate(databases.GetQdbVersionDate())};
+    if (databases.VCdbConnected())
+        vcdb = {databases.VCdbFile(), FormatVersionDate(databases.GetVCdbVersionDate())};
+    if (databases.PCdbConnected())
+        pcdb = {databases.PCdbFile(), FormatVersionDate(databases.GetPCdbVersionDate())};
+    if (databases.QdbConnected())
+        qdb = {databases.QdbFile(), FormatVersionDate(databases.GetQdbVersionDate())};
     return ReferenceIndex(vcdb, pcdb, qdb);
 }
 
@@ -105,10 +110,14 @@ ReferenceIndex::Database ReferenceIndex::DatabaseOf(ElementKind code) {
 
 const char* ReferenceIndex::DatabaseName(Database database) {
     switch (database) {
-        case Database::VCdb: return "VCdb";
-        case Database::PCdb: return "PCdb";
-        case Database::Qdb: return "Qdb";
-        case Database::None: break;
+        case Database::VCdb:
+            return "VCdb";
+        case Database::PCdb:
+            return "PCdb";
+        case Database::Qdb:
+            return "Qdb";
+        case Database::None:
+            break;
     }
     return "";
 }
@@ -128,7 +137,8 @@ void ReferenceIndex::AddTables(const AccessDatabase& database, Database which) {
             q.text = std::string(table.Text(row, textColumn));
             q.placeholders = CountPlaceholders(q.text);
             if (newColumn >= 0)
-                q.replacedBy = static_cast<std::int32_t>(table.Integer(row, static_cast<std::size_t>(newColumn)).value_or(0));
+                q.replacedBy = static_cast<std::int32_t>(
+                    table.Integer(row, static_cast<std::size_t>(newColumn)).value_or(0));
             ids.push_back(static_cast<std::int32_t>(*id));
         }
         sets_.push_back(std::make_unique<IdSet>(std::move(ids)));
@@ -157,7 +167,7 @@ void ReferenceIndex::AddTables(const AccessDatabase& database, Database which) {
 
     if (which == Database::PCdb) {
         // Files published from 2026 on keep the pairs in PartPosition instead of CodeMaster.
-        const char* pairsTable = database.HasTable("CodeMaster") ? "CodeMaster"
+        const char* pairsTable = database.HasTable("CodeMaster")     ? "CodeMaster"
                                  : database.HasTable("PartPosition") ? "PartPosition"
                                                                      : nullptr;
         if (!pairsTable) return;

@@ -40,8 +40,9 @@ const AppObject& ComparisonGridSource::Record(int row) const {
 }
 
 ViewController& ComparisonGridSource::ViewOf(int row) const {
-    return comparison_.Differences().at(static_cast<std::size_t>(row)).What == Difference::Kind::Removed ? oldView_
-                                                                                                       : newView_;
+    return comparison_.Differences().at(static_cast<std::size_t>(row)).What == Difference::Kind::Removed
+               ? oldView_
+               : newView_;
 }
 
 std::string ComparisonGridSource::CellText(int row, int col) {
@@ -56,8 +57,9 @@ std::string ComparisonGridSource::CellText(int row, int col) {
                 changeText_ = kRemovedText;
                 break;
             case Difference::Kind::Changed:
-                changeText_ = DescribeChange(newView_.Config(), newView_.Databases(), oldFile_,
-                                             oldFile_.LoadedRecord(static_cast<int>(d.Partner)), newFile_, Record(row));
+                changeText_ =
+                    DescribeChange(newView_.Config(), newView_.Databases(), oldFile_,
+                                   oldFile_.LoadedRecord(static_cast<int>(d.Partner)), newFile_, Record(row));
                 break;
         }
         changeRow_ = row;

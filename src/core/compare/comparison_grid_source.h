@@ -19,8 +19,8 @@ class ComparisonGridSource : public GridSource {
     static constexpr double kDefaultWidth = 50;
     static constexpr double kChangeWidth = 250;
 
-    ComparisonGridSource(const FileComparison& comparison, const DataProvider& oldFile, ViewController& oldView,
-                         const DataProvider& newFile, ViewController& newView);
+    ComparisonGridSource(const FileComparison& comparison, const DataProvider& oldFile,
+                         ViewController& oldView, const DataProvider& newFile, ViewController& newView);
 
     int RowCount() override;
     std::vector<int> VisibleColumns() override;

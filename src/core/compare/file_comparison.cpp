@@ -67,7 +67,8 @@ inline std::uint64_t HashText(std::string_view text) {
     return Mix(h, tail);
 }
 
-std::uint64_t Key(const AppObject& record, const StringPool& pool, KeyKind kind, const ItemCodeSet* passOver = nullptr) {
+std::uint64_t Key(const AppObject& record, const StringPool& pool, KeyKind kind,
+                  const ItemCodeSet* passOver = nullptr) {
     std::uint64_t h = 0x2545f4914f6cdd1dULL;
     for (int i = 1; i < record.ItemCount(); ++i) {
         const AppItem& item = record.Item(i);
@@ -79,8 +80,8 @@ std::uint64_t Key(const AppObject& record, const StringPool& pool, KeyKind kind,
 }
 
 // Whether two records agree in every item the key kind takes, in order.
-bool Same(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB, KeyKind kind,
-          const ItemCodeSet* passOver = nullptr) {
+bool Same(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB,
+          KeyKind kind, const ItemCodeSet* passOver = nullptr) {
     const bool samePool = &poolA == &poolB;
     int i = 1, j = 1;
     const int na = a.ItemCount(), nb = b.ItemCount();
@@ -225,8 +226,10 @@ std::int64_t PairFree(Side& oldSide, Side& newSide, KeyKind kind, unsigned threa
     std::size_t oldFree = FreeCount(oldSide), newFree = FreeCount(newSide);
     if (oldFree == 0 || newFree == 0) return 0;
     // Paired entries go aside so the walk sees free ones only.
-    std::vector<Entry> oldPaired(oldSide.entries.begin() + static_cast<std::ptrdiff_t>(oldFree), oldSide.entries.end());
-    std::vector<Entry> newPaired(newSide.entries.begin() + static_cast<std::ptrdiff_t>(newFree), newSide.entries.end());
+    std::vector<Entry> oldPaired(oldSide.entries.begin() + static_cast<std::ptrdiff_t>(oldFree),
+                                 oldSide.entries.end());
+    std::vector<Entry> newPaired(newSide.entries.begin() + static_cast<std::ptrdiff_t>(newFree),
+                                 newSide.entries.end());
     oldSide.entries.resize(oldFree);
     newSide.entries.resize(newFree);
     OnBothSides(oldSide, newSide, threads, [kind](Side& s) { KeyAndSort(s, kind); });
@@ -238,18 +241,20 @@ std::int64_t PairFree(Side& oldSide, Side& newSide, KeyKind kind, unsigned threa
 
 std::vector<Entry> LoadOrderEntries(const DataProvider& file) {
     std::vector<Entry> entries(static_cast<std::size_t>(file.LoadedCount()));
-    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = Entry{0, static_cast<std::uint32_t>(i), kUnpaired};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = Entry{0, static_cast<std::uint32_t>(i), kUnpaired};
     return entries;
 }
 
 }  // namespace
 
-std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool, const ItemCodeSet* passOver) {
+std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool,
+                                const ItemCodeSet* passOver) {
     return Key(record, pool, KeyKind::Full, passOver);
 }
 
-bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB,
-                       const ItemCodeSet* passOver) {
+bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObject& b,
+                       const StringPool& poolB, const ItemCodeSet* passOver) {
     return Same(a, poolA, b, poolB, KeyKind::Full, passOver);
 }
 
@@ -273,7 +278,8 @@ FileComparison::FileComparison(const DataProvider& oldFile, const DataProvider& 
     auto byIndex = [](const Entry& a, const Entry& b) { return a.index < b.index; };
     std::sort(newSide.entries.begin(), newSide.entries.end(), byIndex);
     std::sort(oldSide.entries.begin(), oldSide.entries.end(), byIndex);
-    differences_.reserve(newSide.entries.size() + oldSide.entries.size() - static_cast<std::size_t>(counts_.Changed));
+    differences_.reserve(newSide.entries.size() + oldSide.entries.size() -
+                         static_cast<std::size_t>(counts_.Changed));
     for (const Entry& e : newSide.entries) {
         if (e.partner == kUnpaired) {
             differences_.push_back(Difference{e.index, 0, Difference::Kind::Added});
@@ -289,8 +295,9 @@ FileComparison::FileComparison(const DataProvider& oldFile, const DataProvider& 
     }
 }
 
-std::string DescribeChange(const ViewConfig& layout, ReferenceDatabases& databases, const DataProvider& oldFile,
-                           const AppObject& oldRecord, const DataProvider& newFile, const AppObject& newRecord) {
+std::string DescribeChange(const ViewConfig& layout, ReferenceDatabases& databases,
+                           const DataProvider& oldFile, const AppObject& oldRecord,
+                           const DataProvider& newFile, const AppObject& newRecord) {
     ViewRow before(layout, databases, oldFile), after(layout, databases, newFile);
     before.SetDefaultBrand(oldFile.HeaderBrand());
     before.BuildRow(oldRecord, 0);

@@ -70,18 +70,20 @@ using ItemCodeSet = std::array<bool, 256>;
 // 64-bit hash of a record's items after the first (code and value; texts by their content), in
 // order: records that are the same by the comparison's rule hash alike. Items whose code is in
 // passOver take no part.
-std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool, const ItemCodeSet* passOver = nullptr);
+std::uint64_t RecordContentHash(const AppObject& record, const StringPool& pool,
+                                const ItemCodeSet* passOver = nullptr);
 // Whether two records are the same by that rule: every item after the first equal, in order
 // (texts by their content), passing over the codes in passOver. The pools may differ.
-bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObject& b, const StringPool& poolB,
-                       const ItemCodeSet* passOver = nullptr);
+bool SameRecordContent(const AppObject& a, const StringPool& poolA, const AppObject& b,
+                       const StringPool& poolB, const ItemCodeSet* passOver = nullptr);
 
 // The "Change" text of a changed application: "Changed: " and what differs between the old and
 // the new record as the layout shows them, "Heading old → new" for each of the layout's columns
 // whose text differs (App, Action and Ref aside), joined by "; "; an empty side reads "(none)".
 // Each record is decoded through its own file.
-std::string DescribeChange(const ViewConfig& layout, ReferenceDatabases& databases, const DataProvider& oldFile,
-                           const AppObject& oldRecord, const DataProvider& newFile, const AppObject& newRecord);
+std::string DescribeChange(const ViewConfig& layout, ReferenceDatabases& databases,
+                           const DataProvider& oldFile, const AppObject& oldRecord,
+                           const DataProvider& newFile, const AppObject& newRecord);
 
 inline constexpr const char* kChangeHeading = "Change";
 inline constexpr const char* kAddedText = "Added";

@@ -188,7 +188,7 @@ void TextWriter::Finish() {
 // WorkbookWriter
 
 WorkbookWriter::WorkbookWriter(std::string fileName, const std::string& documentTitle, bool sharedStrings,
-                         ExportProgressFunction onProgress)
+                               ExportProgressFunction onProgress)
     : ExportWriter(fileName), file_(fileName), onProgress_(std::move(onProgress)) {
     WorkbookProperties properties;
     properties.title = documentTitle;

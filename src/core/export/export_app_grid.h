@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/util/output_file.h"
 #include "core/export/output_format.h"
+#include "core/util/output_file.h"
 
 namespace orrindale {
 
@@ -127,7 +127,7 @@ class WorkbookWriter : public ExportWriter {
   public:
     // sharedStrings: see Workbook.
     WorkbookWriter(std::string fileName, const std::string& documentTitle, bool sharedStrings,
-                ExportProgressFunction onProgress);
+                   ExportProgressFunction onProgress);
     ~WorkbookWriter() override;
     void WriteHeadings() override;
     void Finish() override;

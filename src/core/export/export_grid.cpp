@@ -35,7 +35,8 @@ int ProgressPercent(int row, int rows) {
 // ---------------------------------------------------------------------------------------------
 // Excel
 
-GridWorkbookWriter::GridWorkbookWriter(GridSource& grid, std::string fileName) : grid_(grid), fileName_(std::move(fileName)) {}
+GridWorkbookWriter::GridWorkbookWriter(GridSource& grid, std::string fileName)
+    : grid_(grid), fileName_(std::move(fileName)) {}
 
 void GridWorkbookWriter::Write() {
     try {

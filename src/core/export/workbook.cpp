@@ -7,8 +7,8 @@
 
 #include <xlsxwriter.h>
 
-#include "core/util/output_file.h"
 #include "core/export/package_check.h"
+#include "core/util/output_file.h"
 
 namespace orrindale {
 

@@ -268,8 +268,7 @@ const AccessTable& AccessDatabase::Table(std::string_view name) const {
     if (!entry.table) {
         const detail::TableDef& def = Definition(entry);
         std::vector<AccessColumn> columns;
-        for (const auto& c : def.columns)
-            columns.push_back({c.name, static_cast<AccessColumnType>(c.type)});
+        for (const auto& c : def.columns) columns.push_back({c.name, static_cast<AccessColumnType>(c.type)});
         std::unique_ptr<AccessTable> table(new AccessTable(fileName_, entry.name, std::move(columns)));
         AccessTableBuilder builder(*table);
         file_->ReadRows(def, builder);

@@ -16,7 +16,7 @@ namespace orrindale {
 namespace detail {
 class AccessFile;
 struct TableDef;
-}
+}  // namespace detail
 
 // Any failure to read an Access file. The message names the file first, in double quotes:
 // "/x/y.mdb": not an Access database.

@@ -40,7 +40,8 @@ std::optional<std::size_t> FindRow(const AccessTable& table, std::string_view ke
     return table.FindRow(table.ColumnNamed(keyColumn, 0), id);
 }
 
-std::string_view TextOf(const AccessTable& table, std::size_t row, std::string_view column, std::size_t position) {
+std::string_view TextOf(const AccessTable& table, std::size_t row, std::string_view column,
+                        std::size_t position) {
     return table.Text(row, table.ColumnNamed(column, position));
 }
 
@@ -57,7 +58,8 @@ VersionDate ReadVersionDate(AccessDatabase& db) {
     if (col < 0 || table.RowCount() == 0) return std::nullopt;
     auto date = table.DateTime(0, static_cast<std::size_t>(col));
     if (!date) return std::nullopt;
-    return std::chrono::year_month_day{std::chrono::year{date->year}, std::chrono::month{static_cast<unsigned>(date->month)},
+    return std::chrono::year_month_day{std::chrono::year{date->year},
+                                       std::chrono::month{static_cast<unsigned>(date->month)},
                                        std::chrono::day{static_cast<unsigned>(date->day)}};
 }
 
@@ -118,8 +120,8 @@ void ReferenceDatabases::OpenVCdb(const std::string& fileName) {
     // A file that is not a VCdb is closed again, so it never counts as connected.
     if (!db->HasTable("BaseVehicle")) throw InvalidDatabaseError(kInvalidVCdb, fileName);
     // The tables the lookups read are checked now; others are read only if ever used.
-    for (std::string_view table : {"BaseVehicle", "Version", "Model", "TransmissionBase", "TransmissionNumSpeeds",
-                                   "TransmissionControlType", "TransmissionType"})
+    for (std::string_view table : {"BaseVehicle", "Version", "Model", "TransmissionBase",
+                                   "TransmissionNumSpeeds", "TransmissionControlType", "TransmissionType"})
         db->CheckTable(table);
     for (int code = 0; code < kElementCount; ++code)
         if (code != ek::PartType && code != ek::Position) db->CheckTable(ElementTable[code].tableName);
@@ -138,7 +140,8 @@ void ReferenceDatabases::OpenPCdb(const std::string& fileName) {
     ClosePCdb();
     auto db = AccessDatabase::Open(fileName);
     // Files published from 2026 on have PartPosition instead of CodeMaster.
-    if (!db->HasTable("CodeMaster") && !db->HasTable("PartPosition")) throw InvalidDatabaseError(kInvalidPCdb, fileName);
+    if (!db->HasTable("CodeMaster") && !db->HasTable("PartPosition"))
+        throw InvalidDatabaseError(kInvalidPCdb, fileName);
     for (std::string_view table : {"Parts", "Positions", "Version"}) db->CheckTable(table);
     pcdb_ = std::move(db);
     pcdbFileName_ = fileName;
@@ -165,8 +168,12 @@ void ReferenceDatabases::CloseQdb() {
     ClearCaches();
 }
 
-VersionDate ReferenceDatabases::GetQdbVersionDate() { return qdb_ ? ReadVersionDate(*qdb_) : std::nullopt; }
-std::string ReferenceDatabases::GetQdbSchemaVersion() { return qdb_ ? ReadSchemaVersion(*qdb_) : std::string(); }
+VersionDate ReferenceDatabases::GetQdbVersionDate() {
+    return qdb_ ? ReadVersionDate(*qdb_) : std::nullopt;
+}
+std::string ReferenceDatabases::GetQdbSchemaVersion() {
+    return qdb_ ? ReadSchemaVersion(*qdb_) : std::string();
+}
 const std::vector<std::string>& ReferenceDatabases::QdbTableNames() {
     static const std::vector<std::string> none;
     return qdb_ ? qdb_->TableNames() : none;
@@ -194,12 +201,24 @@ void ReferenceDatabases::ClearCaches() {
     if (vcdb_) AddTransferCaseNames();
 }
 
-VersionDate ReferenceDatabases::GetVCdbVersionDate() { return ReadVersionDate(VCdb()); }
-VersionDate ReferenceDatabases::GetPCdbVersionDate() { return ReadVersionDate(PCdb()); }
-std::string ReferenceDatabases::GetVCdbSchemaVersion() { return ReadSchemaVersion(VCdb()); }
-std::string ReferenceDatabases::GetPCdbSchemaVersion() { return ReadSchemaVersion(PCdb()); }
-const std::vector<std::string>& ReferenceDatabases::VCdbTableNames() { return VCdb().TableNames(); }
-const std::vector<std::string>& ReferenceDatabases::PCdbTableNames() { return PCdb().TableNames(); }
+VersionDate ReferenceDatabases::GetVCdbVersionDate() {
+    return ReadVersionDate(VCdb());
+}
+VersionDate ReferenceDatabases::GetPCdbVersionDate() {
+    return ReadVersionDate(PCdb());
+}
+std::string ReferenceDatabases::GetVCdbSchemaVersion() {
+    return ReadSchemaVersion(VCdb());
+}
+std::string ReferenceDatabases::GetPCdbSchemaVersion() {
+    return ReadSchemaVersion(PCdb());
+}
+const std::vector<std::string>& ReferenceDatabases::VCdbTableNames() {
+    return VCdb().TableNames();
+}
+const std::vector<std::string>& ReferenceDatabases::PCdbTableNames() {
+    return PCdb().TableNames();
+}
 
 AccessDatabase& ReferenceDatabases::VCdb() {
     if (!vcdb_) throw AccessError("No VCdb is open.");
@@ -254,8 +273,8 @@ const LookupGeneric& ReferenceDatabases::LookupGeneric(ElementKind code, int id,
     if (!tableName.empty() && vcdb_ && VCdb().HasTable(tableName)) {
         const AccessTable& table = VCdb().Table(tableName);
         // The name column by its published name; the caller's position only where no column has it.
-        std::size_t nameColumn = table.ColumnNamed(PublishedNameColumn(tableName),
-                                                   fieldIndex < 0 ? SIZE_MAX : static_cast<std::size_t>(fieldIndex));
+        std::size_t nameColumn = table.ColumnNamed(
+            PublishedNameColumn(tableName), fieldIndex < 0 ? SIZE_MAX : static_cast<std::size_t>(fieldIndex));
         if (auto row = FindRow(table, std::string(tableName) + "ID", id)) {
             value->SetFound(true);
             value->SetName(table.Text(*row, nameColumn));
@@ -278,7 +297,8 @@ const LookupBaseVehicle& ReferenceDatabases::LookupBaseVehicle(int id) {
                 fresh->SetModelID(IntegerOf(table, *row, "ModelID", 3));
             }
         }
-        value = static_cast<::orrindale::LookupBaseVehicle*>(AddToCache(ek::BaseVehicle, id, std::move(fresh)));
+        value =
+            static_cast<::orrindale::LookupBaseVehicle*>(AddToCache(ek::BaseVehicle, id, std::move(fresh)));
     }
     // The names are refreshed on every call, so a changed missing-value format shows at once.
     std::string make = LookupGeneric(ek::Make, value->MakeID(), 1).GetText();
@@ -304,7 +324,9 @@ const LookupEngine& ReferenceDatabases::LookupEngineIn(ElementKind code, const c
     return static_cast<const ::orrindale::LookupEngine&>(*AddToCache(code, id, std::move(value)));
 }
 
-const LookupEngine& ReferenceDatabases::LookupEngineBase(int id) { return LookupEngineIn(ek::EngineBase, "EngineBase", id); }
+const LookupEngine& ReferenceDatabases::LookupEngineBase(int id) {
+    return LookupEngineIn(ek::EngineBase, "EngineBase", id);
+}
 const LookupEngine& ReferenceDatabases::LookupEngineBlock(int id) {
     return LookupEngineIn(ek::EngineBlock, "EngineBlock", id);
 }
@@ -312,7 +334,8 @@ const LookupEngine& ReferenceDatabases::LookupEngineBlock(int id) {
 const LookupTrans& ReferenceDatabases::LookupTransmission(int id) {
     if (auto* cached = LookupCast<LookupTrans>(GetCached(ek::TransmissionBase, id))) return *cached;
     auto value = std::make_unique<LookupTrans>(id);
-    if (!vcdb_) return static_cast<const LookupTrans&>(*AddToCache(ek::TransmissionBase, id, std::move(value)));
+    if (!vcdb_)
+        return static_cast<const LookupTrans&>(*AddToCache(ek::TransmissionBase, id, std::move(value)));
     // TransmissionBase joined with its number of speeds, control type and type: all must exist.
     AccessDatabase& db = VCdb();
     const AccessTable& base = db.Table("TransmissionBase");
@@ -320,8 +343,10 @@ const LookupTrans& ReferenceDatabases::LookupTransmission(int id) {
         const AccessTable& speeds = db.Table("TransmissionNumSpeeds");
         const AccessTable& control = db.Table("TransmissionControlType");
         const AccessTable& type = db.Table("TransmissionType");
-        auto s = FindRow(speeds, "TransmissionNumSpeedsID", IntegerOf(base, *row, "TransmissionNumSpeedsID", 2));
-        auto c = FindRow(control, "TransmissionControlTypeID", IntegerOf(base, *row, "TransmissionControlTypeID", 3));
+        auto s =
+            FindRow(speeds, "TransmissionNumSpeedsID", IntegerOf(base, *row, "TransmissionNumSpeedsID", 2));
+        auto c = FindRow(control, "TransmissionControlTypeID",
+                         IntegerOf(base, *row, "TransmissionControlTypeID", 3));
         auto t = FindRow(type, "TransmissionTypeID", IntegerOf(base, *row, "TransmissionTypeID", 1));
         if (s && c && t) {
             value->SetFound(true);
@@ -336,7 +361,9 @@ const LookupTrans& ReferenceDatabases::LookupTransmission(int id) {
 const LookupGeneric& ReferenceDatabases::LookupPartType(int id) {
     if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::PartType, id))) return *cached;
     auto value = std::make_unique<::orrindale::LookupGeneric>(id);
-    if (!pcdb_) return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::PartType, id, std::move(value)));
+    if (!pcdb_)
+        return static_cast<const ::orrindale::LookupGeneric&>(
+            *AddToCache(ek::PartType, id, std::move(value)));
     const AccessTable& table = PCdb().Table("Parts");
     if (auto row = FindRow(table, "PartTerminologyID", id)) {
         value->SetFound(true);
@@ -348,7 +375,9 @@ const LookupGeneric& ReferenceDatabases::LookupPartType(int id) {
 const LookupGeneric& ReferenceDatabases::LookupPosition(int id) {
     if (auto* cached = LookupCast<::orrindale::LookupGeneric>(GetCached(ek::Position, id))) return *cached;
     auto value = std::make_unique<::orrindale::LookupGeneric>(id);
-    if (!pcdb_) return static_cast<const ::orrindale::LookupGeneric&>(*AddToCache(ek::Position, id, std::move(value)));
+    if (!pcdb_)
+        return static_cast<const ::orrindale::LookupGeneric&>(
+            *AddToCache(ek::Position, id, std::move(value)));
     const AccessTable& table = PCdb().Table("Positions");
     if (auto row = FindRow(table, "PositionID", id)) {
         value->SetFound(true);
@@ -371,7 +400,8 @@ const LookupEquipmentBase& ReferenceDatabases::LookupEquipmentBase(int id) {
                 fresh->SetVehicleTypeID(IntegerOf(table, *row, "VehicleTypeID", 3));
             }
         }
-        value = static_cast<::orrindale::LookupEquipmentBase*>(AddToCache(ek::EquipmentBase, id, std::move(fresh)));
+        value = static_cast<::orrindale::LookupEquipmentBase*>(
+            AddToCache(ek::EquipmentBase, id, std::move(fresh)));
     }
     if (value->Found()) {
         // The names are refreshed on every call, so a changed missing-value format shows at once.

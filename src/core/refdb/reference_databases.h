@@ -21,12 +21,12 @@ class AccessDatabase;
 // A file that opened as an Access database but is not the kind asked for. The message is the
 // program's own text; the file is carried beside it.
 class InvalidDatabaseError : public std::runtime_error {
-public:
+  public:
     InvalidDatabaseError(const std::string& message, std::string fileName)
         : std::runtime_error(message), fileName_(std::move(fileName)) {}
     const std::string& FileName() const { return fileName_; }
 
-private:
+  private:
     std::string fileName_;
 };
 
@@ -40,11 +40,11 @@ std::string FormatVersionDate(const VersionDate& date);
 // followed by "Name" for tables it does not know.
 std::string PublishedNameColumn(std::string_view table);
 
-// The reference-database module: owns the VCdb, the PCdb and the optional Qdb (read-only Access files), validates
-// them, and decodes identifiers into lookup values kept in one cache per element code, so each
+// The reference-database module: owns the VCdb, the PCdb and the optional Qdb (read-only Access files),
+// validates them, and decodes identifiers into lookup values kept in one cache per element code, so each
 // identifier is read from a database at most once while the program runs.
 class ReferenceDatabases : public BaseVehiclePreloader {
-public:
+  public:
     static constexpr const char* kInvalidVCdb = "This is not a valid VCdb Access Database.";
     static constexpr const char* kInvalidPCdb = "This is not a valid PCdb Access Database.";
     static constexpr const char* kInvalidQdb = "This is not a valid Qdb Access Database.";
@@ -120,7 +120,7 @@ public:
     void SetDisableModelLogic(bool value) { disableModelLogic_ = value; }
     bool DisableModelLogic() const { return disableModelLogic_; }
 
-private:
+  private:
     LookupValue* GetCached(ElementKind code, int id);
     LookupValue* AddToCache(ElementKind code, int id, std::unique_ptr<LookupValue> value);
     void AddTransferCaseNames();

@@ -18,7 +18,8 @@ bool YearRange(std::string_view years, int& first, int& last) {
     const std::size_t dash = years.find('-');
     if (dash != std::string_view::npos && dash >= 1) {
         // A range is written later year first: "2010-2005".
-        if (!ParseShortYear(years.substr(0, dash), last) || !ParseShortYear(years.substr(dash + 1, 25), first))
+        if (!ParseShortYear(years.substr(0, dash), last) ||
+            !ParseShortYear(years.substr(dash + 1, 25), first))
             return false;
     } else {
         if (!ParseShortYear(years, first)) return false;
@@ -73,8 +74,9 @@ namespace {
 // The entry of list named name, ignoring letter case; a new entry in its place when there is none.
 template <class T>
 T& FindOrAdd(std::vector<T>& list, std::string_view name) {
-    auto it = std::lower_bound(list.begin(), list.end(), name,
-                               [](const T& item, std::string_view n) { return CompareTextIgnoreCase(item.Name, n) < 0; });
+    auto it = std::lower_bound(list.begin(), list.end(), name, [](const T& item, std::string_view n) {
+        return CompareTextIgnoreCase(item.Name, n) < 0;
+    });
     if (it != list.end() && CompareTextIgnoreCase(it->Name, name) == 0) return *it;
     it = list.insert(it, T{});
     it->Name = std::string(name);

@@ -135,8 +135,8 @@ class PivotReport {
     using ProgressFunction = std::function<bool(int percent)>;
 
     // Switches the controller to the report layout, loads the definition and builds the headings.
-    // Throws InvalidPivotDefinitionError or PivotDefinitionReadError for the definition file, PivotReportError
-    // when the definition needs more than 100 report columns.
+    // Throws InvalidPivotDefinitionError or PivotDefinitionReadError for the definition file,
+    // PivotReportError when the definition needs more than 100 report columns.
     PivotReport(ViewController& controller, const std::string& definitionFile);
     ~PivotReport();
     PivotReport(const PivotReport&) = delete;

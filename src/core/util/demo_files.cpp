@@ -17,8 +17,10 @@ std::vector<std::string> DemoFolderCandidates(const std::string& programFolder) 
 std::optional<DemoFiles> FindDemoFiles(const std::string& programFolder) {
     for (const std::string& candidate : DemoFolderCandidates(programFolder)) {
         const fs::path folder(candidate);
-        DemoFiles files{(folder / "sample.xml").string(), (folder / "vcdb.mdb").string(),
-                        (folder / "pcdb.mdb").string(), {}};
+        DemoFiles files{(folder / "sample.xml").string(),
+                        (folder / "vcdb.mdb").string(),
+                        (folder / "pcdb.mdb").string(),
+                        {}};
         std::error_code ec;
         if (fs::is_regular_file(files.aces, ec) && fs::is_regular_file(files.vcdb, ec) &&
             fs::is_regular_file(files.pcdb, ec)) {

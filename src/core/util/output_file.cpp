@@ -64,7 +64,8 @@ extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
 }
 
 bool IsOurTemporaryName(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
     return true;
@@ -73,7 +74,8 @@ bool IsOurTemporaryName(const std::string& name, const std::string& prefix) {
 // Removes temporary files for target that an earlier run left behind (it was killed or the
 // machine stopped). A file still being written is locked by its writer and stays, and so does
 // a file of another user.
-void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix, const std::string& own) {
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix,
+                            const std::string& own) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -109,7 +111,8 @@ OutputFile::OutputFile(std::string fileName, WriteFunction writeChunk, unsigned 
     if (replacing) {
         if (S_ISDIR(existing.st_mode)) Fail("it is a folder");
         // Renaming over a named pipe or a device would put a plain file in its place.
-        if (!S_ISREG(existing.st_mode)) Fail("it is " + FileKindText(existing.st_mode) + ", not a regular file");
+        if (!S_ISREG(existing.st_mode))
+            Fail("it is " + FileKindText(existing.st_mode) + ", not a regular file");
         // A new file renamed over it would get round its protection, as cp and shell
         // redirection do not. The mode counts even for the superuser, whom access() lets write.
         if ((existing.st_mode & 0222) == 0 ||

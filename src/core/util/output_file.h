@@ -31,9 +31,9 @@ using ExportFileError = FileWriteError;
 // written, or -1 with errno set. Tests put a failing one in place to stop a write midway.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 
-// A file written whole or not at all (exports, settings, pivot definitions). The bytes go to a temporary file in the target's folder,
-// which replaces the target only when Commit succeeds; a failure or an abandoned export removes
-// it, so no file that looks complete is ever left half written, and an existing file stays as
+// A file written whole or not at all (exports, settings, pivot definitions). The bytes go to a temporary file
+// in the target's folder, which replaces the target only when Commit succeeds; a failure or an abandoned
+// export removes it, so no file that looks complete is ever left half written, and an existing file stays as
 // it was until the new one is whole. When the target is a symbolic link, the file it points to
 // is replaced; a replaced file keeps its permissions. A read-only target is refused, as cp and
 // shell redirection refuse it. Temporary files for the same target that an earlier run left
@@ -70,7 +70,7 @@ class OutputFile {
     std::string tempName_;
     WriteFunction writeChunk_;
     int fd_ = -1;
-    int lockFd_ = -1;   // holds the lock that marks the temporary file as being written
+    int lockFd_ = -1;    // holds the lock that marks the temporary file as being written
     int liveSlot_ = -1;  // where a termination signal finds the temporary file
     std::string buffer_;
 };
@@ -78,7 +78,8 @@ class OutputFile {
 // Replaces the file at path with text through an OutputFile: a crash or a failure at any moment
 // leaves either the old file or the complete new one. A new file gets the permissions the umask
 // gives new files. Throws FileWriteError naming path and the reason.
-void WriteFileAtomically(const std::string& path, std::string_view text, const WriteFunction& writeChunk = {});
+void WriteFileAtomically(const std::string& path, std::string_view text,
+                         const WriteFunction& writeChunk = {});
 
 // For the programs' start: SIGINT, SIGTERM and SIGHUP first remove the temporary files of the
 // writes in progress, then end the program as they would have (status 128 + the signal's

@@ -39,8 +39,8 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 std::string FoldCase(std::string_view text);
 
 // The text with every letter of the scripts above in upper case (the inverse of the folding:
-// FoldCase(UpperCase(t)) == FoldCase(t)); letters without an upper-case letter that folds back to them (ß, ŉ, ĸ, ı)
-// and every other byte stay as they are.
+// FoldCase(UpperCase(t)) == FoldCase(t)); letters without an upper-case letter that folds back to them (ß, ŉ,
+// ĸ, ı) and every other byte stay as they are.
 std::string UpperCase(std::string_view text);
 
 // True when both texts fold to the same text.

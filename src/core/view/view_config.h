@@ -11,13 +11,13 @@
 namespace orrindale {
 
 class UnknownViewModeError : public std::runtime_error {
-public:
+  public:
     UnknownViewModeError() : std::runtime_error("Unknown View Mode Selected") {}
 };
 
 // Where one element code goes in the current layout.
 struct ElementPlacement {
-    int Column = 0;            // 1-based; 0 when the layout has no column for the code
+    int Column = 0;              // 1-based; 0 when the layout has no column for the code
     std::uint8_t SplitKind = 0;  // 0 ordinary, 1 note column, 2 attribute column
     std::string Prefix;
     std::string Suffix;
@@ -28,7 +28,7 @@ using ColumnSet = std::bitset<256>;
 
 // The column layout of a view mode: 0 standard, 1 one column per attribute, 2 the report layout.
 class ViewConfig {
-public:
+  public:
     static constexpr int kStandard = 0;
     static constexpr int kSeparate = 1;
     static constexpr int kReport = 2;
@@ -64,7 +64,7 @@ public:
     bool RemovePositionNA() const { return removePositionNA_; }
     void SetRemovePositionNA(bool value) { removePositionNA_ = value; }
 
-private:
+  private:
     void Reset();
     void AddColumn(const std::string& name, std::uint8_t splitKind = 0);
     void MapElement(ElementKind code, const std::string& prefix = "", const std::string& suffix = "");

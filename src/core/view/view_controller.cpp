@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "core/aces/qualifier_text.h"
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "core/util/text_compare.h"
 #include "core/util/text_util.h"
 
@@ -34,7 +34,9 @@ bool ContainsFolded(std::string_view text, const std::string& foldedNeedle) {
 // ViewRow
 
 ViewRow::ViewRow(const ViewConfig& config, ReferenceDatabases& databases, const DataProvider& provider)
-    : config_(config), databases_(databases), provider_(provider),
+    : config_(config),
+      databases_(databases),
+      provider_(provider),
       cells_(static_cast<std::size_t>(config.ColumnCount() + 1)) {}
 
 void ViewRow::Clear() {
@@ -125,7 +127,8 @@ void ViewRow::BuildRowFor(const AppObject& app, const ColumnSet* mask) {
     if (!defaultBrand.empty() && wanted(ek::BrandAAIAID)) SetCell(ek::BrandAAIAID, defaultBrand);
     if (wanted(ek::Action)) SetCell(ek::Action, ActionText(app.Action()));
     if (wanted(ek::Ref)) SetCell(ek::Ref, file.Text(app.Ref()));
-    if (const int extra = config_.ExtraColumn(); extra && extraText_ && (!mask || mask->test(static_cast<std::size_t>(extra))))
+    if (const int extra = config_.ExtraColumn();
+        extra && extraText_ && (!mask || mask->test(static_cast<std::size_t>(extra))))
         cells_[static_cast<std::size_t>(extra)] = (*extraText_)(app);
 
     for (const AppItem& item : app) {
@@ -237,7 +240,8 @@ ViewController::ViewController(DataProvider& provider, ReferenceDatabases& datab
     : provider_(provider), databases_(databases), config_(viewMode) {
     row_ = std::make_unique<ViewRow>(config_, databases_, provider_);
     row_->SetExtraText(&extraText_);
-    provider_.SetCompareFunction([this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); });
+    provider_.SetCompareFunction(
+        [this](const AppObject& a, const AppObject& b) { return CompareApps(a, b); });
     provider_.SetSortFunction([this](std::vector<const AppObject*>& rows) { SortRows(rows); });
     provider_.SetMatchFunction([this](const AppObject& app, int col, const std::string& value) {
         return MatchesFilter(app, col, value);
@@ -250,7 +254,9 @@ ViewController::~ViewController() {
     provider_.SetMatchFunction(nullptr);
 }
 
-const ViewRow& ViewController::GetRow(int row) { return GetAppRow(provider_.GetRecord(row)); }
+const ViewRow& ViewController::GetRow(int row) {
+    return GetAppRow(provider_.GetRecord(row));
+}
 
 const ViewRow& ViewController::GetAppRow(const AppObject& record) {
     if (row_->App() == &record) return *row_;
@@ -262,7 +268,8 @@ const ViewRow& ViewController::GetAppRow(const AppObject& record) {
 }
 
 std::string ViewController::GetAppCellText(const AppObject& app, int col) {
-    if (col < 0 || col > ColumnCount()) throw std::out_of_range("column " + std::to_string(col) + " does not exist");
+    if (col < 0 || col > ColumnCount())
+        throw std::out_of_range("column " + std::to_string(col) + " does not exist");
     ColumnSet mask;
     mask.set(static_cast<std::size_t>(col));
     row_->SetDefaultBrand(provider_.HeaderBrand());
@@ -399,10 +406,12 @@ void ViewController::SortRows(std::vector<const AppObject*>& rows) {
         for (const auto& [key, id] : ids[k]) keys[id] = &key;
         std::vector<std::uint32_t> byKey(keys.size());
         std::iota(byKey.begin(), byKey.end(), 0u);
-        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return *keys[a] < *keys[b]; });
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return *keys[a] < *keys[b]; });
         std::vector<std::uint32_t> rankOfId(keys.size());
         for (std::uint32_t r = 0; r < byKey.size(); ++r) {
-            std::uint32_t rank = sortCols[k].Descending ? static_cast<std::uint32_t>(byKey.size() - 1 - r) : r;
+            std::uint32_t rank =
+                sortCols[k].Descending ? static_cast<std::uint32_t>(byKey.size() - 1 - r) : r;
             rankOfId[byKey[r]] = rank;
         }
         for (std::size_t i = 0; i < n; ++i) ranks[k * n + i] = rankOfId[ranks[k * n + i]];
@@ -423,7 +432,8 @@ void ViewController::SortRows(std::vector<const AppObject*>& rows) {
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
         for (std::size_t i = 0; i < n; ++i) {
             std::uint64_t key = 0;
-            for (std::size_t k = 0; k < m; ++k) key = key * (distinct[k] ? distinct[k] : 1) + ranks[k * n + i];
+            for (std::size_t k = 0; k < m; ++k)
+                key = key * (distinct[k] ? distinct[k] : 1) + ranks[k * n + i];
             keyed[i] = {key, static_cast<std::uint32_t>(i)};
         }
         std::sort(keyed.begin(), keyed.end());  // the row index breaks ties: equal rows keep their order
@@ -462,7 +472,8 @@ void ViewController::SetSecondFile(const DataProvider* second) {
     row_->Clear();
 }
 
-void ViewController::SetExtraColumn(const std::string& heading, std::function<std::string(const AppObject&)> text) {
+void ViewController::SetExtraColumn(const std::string& heading,
+                                    std::function<std::string(const AppObject&)> text) {
     config_.SetExtraColumn(heading);
     extraText_ = std::move(text);
     SetViewMode(config_.ViewMode());

@@ -22,7 +22,7 @@ using SelectedCols = std::vector<bool>;
 // One display row built from a record: cell n is the text of column n; cell 0 is a sink for
 // values the layout does not show.
 class ViewRow {
-public:
+  public:
     // A note (1) or attribute (2) part of the row, recorded in the report layout.
     struct Part {
         std::string text;
@@ -41,7 +41,9 @@ public:
     void ClearColumns(const ColumnSet& mask);
 
     const std::string& GetCell(int col) const { return cells_.at(static_cast<std::size_t>(col)); }
-    void SetCellText(int col, std::string text) { cells_.at(static_cast<std::size_t>(col)) = std::move(text); }
+    void SetCellText(int col, std::string text) {
+        cells_.at(static_cast<std::size_t>(col)) = std::move(text);
+    }
     void SetCell(ElementKind code, std::string_view text);
     void AppendCell(ElementKind code, std::string_view text);
 
@@ -56,7 +58,7 @@ public:
     void SetExtraText(const std::function<std::string(const AppObject&)>* text) { extraText_ = text; }
     int CellCount() const { return static_cast<int>(cells_.size()); }
 
-private:
+  private:
     void WriteEngine(const class LookupEngine& engine);
     void WriteTransmission(const class LookupTrans& trans);
     void WriteElecControlled(const class LookupGeneric& value);
@@ -75,8 +77,9 @@ private:
 // The one object through which cells, headings, distinct values, notes and find are read. It
 // owns the layout and a single reusable row, and supplies the provider's sort and filter tests.
 class ViewController {
-public:
-    ViewController(DataProvider& provider, ReferenceDatabases& databases, int viewMode = ViewConfig::kStandard);
+  public:
+    ViewController(DataProvider& provider, ReferenceDatabases& databases,
+                   int viewMode = ViewConfig::kStandard);
     ~ViewController();
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
@@ -150,12 +153,14 @@ public:
     bool HasRef() const;
 
     // Called every 50 records of a whole-column scan, so a window can repaint.
-    void SetProcessMessages(std::function<void()> processMessages) { processMessages_ = std::move(processMessages); }
+    void SetProcessMessages(std::function<void()> processMessages) {
+        processMessages_ = std::move(processMessages);
+    }
 
     // The sort key of one cell text for a column (what CompareApps compares).
     std::string SortKey(int col, std::string text) const;
 
-private:
+  private:
     // The first selected column (from the left) of record index row whose cell contains needle
     // (already folded); 0 when none does.
     int FindInRow(int row, const std::string& needle, const SelectedCols& cols);

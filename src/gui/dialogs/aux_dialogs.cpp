@@ -83,7 +83,8 @@ DigitalAssetsDialog::DigitalAssetsDialog(QWidget* parent)
     : QDialog(parent), assetsList_(new QTableWidget(0, DigitalFileInfo::FieldCount, this)) {
     setObjectName(QStringLiteral("frmDigitalAssets"));
     setWindowTitle(QStringLiteral("Digital Assets"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     resize(760, 380);
     setMinimumSize(300, 200);
     setSizeGripEnabled(true);

@@ -13,7 +13,7 @@ class QTableWidget;
 namespace orrindale {
 class StringPool;
 struct DigitalFileInfo;
-}
+}  // namespace orrindale
 
 namespace orrindale::gui {
 

@@ -183,8 +183,8 @@ std::optional<QString> ScriptedDialogService::InputBox(QWidget*, const QString& 
     return answer;
 }
 
-std::optional<QString> QtDialogService::ChooseItem(QWidget* parent, const QString& title, const QString& prompt,
-                                                   const QStringList& items) {
+std::optional<QString> QtDialogService::ChooseItem(QWidget* parent, const QString& title,
+                                                   const QString& prompt, const QStringList& items) {
     bool ok = false;
     QString answer = QInputDialog::getItem(parent, title, prompt, items, 0, false, &ok);
     if (!ok) return std::nullopt;
@@ -195,8 +195,8 @@ QString QtDialogService::GetExistingFolder(QWidget* parent, const QString& title
     return QFileDialog::getExistingDirectory(parent, title, folder);
 }
 
-std::optional<QString> ScriptedDialogService::ChooseItem(QWidget*, const QString& title, const QString& prompt,
-                                                         const QStringList& choices) {
+std::optional<QString> ScriptedDialogService::ChooseItem(QWidget*, const QString& title,
+                                                         const QString& prompt, const QStringList& choices) {
     itemRequests.push_back({title, prompt, choices});
     if (items.empty()) return std::nullopt;
     // Copied out as a plain QString, as InputBox does: copying the optional itself makes GCC 12

@@ -12,9 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/common/qt_text.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/window/grid_util.h"
-#include "gui/common/qt_text.h"
 
 namespace orrindale::gui {
 
@@ -88,7 +88,8 @@ ExportDialog::ExportDialog(QWidget* parent)
     layout->addWidget(options);
     layout->addSpacing(18);
     layout->addWidget(buttons);
-    // A fixed width, the same on every desktop; the height the controls need, so no empty band above the buttons.
+    // A fixed width, the same on every desktop; the height the controls need, so no empty band above the
+    // buttons.
     setFixedWidth(477);
     setFixedHeight(sizeHint().height());
 
@@ -105,8 +106,8 @@ void ExportDialog::SetRefsEnabled(bool enabled) {
     separateRefsCheckBox_->setEnabled(enabled);
     if (!enabled) separateRefsCheckBox_->setChecked(false);
     // A greyed-out choice says why.
-    separateRefsCheckBox_->setToolTip(enabled ? QString()
-                                         : QStringLiteral("The applications of this file have no ref attribute."));
+    separateRefsCheckBox_->setToolTip(
+        enabled ? QString() : QStringLiteral("The applications of this file have no ref attribute."));
 }
 
 void ExportDialog::updateOkEnabled() {

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "core/settings/app_settings.h"
-#include "gui/dialogs/dialog_service.h"
 #include "gui/common/qt_text.h"
+#include "gui/dialogs/dialog_service.h"
 
 namespace orrindale::gui {
 
@@ -65,8 +65,9 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     QLabel* schemaLabel = Caption("lblSchemaFolder", QStringLiteral("Schema Folder"), this);
     schemaFolderEdit_->setObjectName(QStringLiteral("edtSchemaFolder"));
     schemaFolderEdit_->setPlaceholderText(QStringLiteral("The folder of your ACES schema files (.xsd)"));
-    schemaFolderEdit_->setToolTip(QStringLiteral(
-        "View > Validate Against Schema checks a file against the schema of its ACES version from this folder."));
+    schemaFolderEdit_->setToolTip(
+        QStringLiteral("View > Validate Against Schema checks a file against the schema of its ACES version "
+                       "from this folder."));
     schemaLabel->setBuddy(schemaFolderEdit_);
     schemaFolderButton_->setObjectName(QStringLiteral("btnSchemaFolder"));
     schemaFolderButton_->setFont(bold);
@@ -119,7 +120,8 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     layout->addWidget(disableModelLogicCheckBox_);
     layout->addSpacing(18);
     layout->addWidget(buttons);
-    // A fixed width, the same on every desktop; the height the controls need, so no empty band above the buttons.
+    // A fixed width, the same on every desktop; the height the controls need, so no empty band above the
+    // buttons.
     setFixedWidth(493);
     setFixedHeight(sizeHint().height());
 

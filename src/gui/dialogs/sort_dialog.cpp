@@ -45,13 +45,16 @@ SortDialog::SortDialog(QWidget* parent)
     : QDialog(parent),
       availableList_(new QListWidget(this)),
       selectedList_(new QListWidget(this)),
-      includeButton_(MakeButton(this, "btnInclude", QStringLiteral("Include in Sort"), QStyle::SP_ArrowRight)),
-      excludeButton_(MakeButton(this, "btnExclude", QStringLiteral("Exclude from Sort"), QStyle::SP_ArrowLeft)),
-      moveUpButton_(MakeButton(this, "btnMoveUp", QStringLiteral("Move Up in Sort Order"), QStyle::SP_ArrowUp)),
+      includeButton_(
+          MakeButton(this, "btnInclude", QStringLiteral("Include in Sort"), QStyle::SP_ArrowRight)),
+      excludeButton_(
+          MakeButton(this, "btnExclude", QStringLiteral("Exclude from Sort"), QStyle::SP_ArrowLeft)),
+      moveUpButton_(
+          MakeButton(this, "btnMoveUp", QStringLiteral("Move Up in Sort Order"), QStyle::SP_ArrowUp)),
       moveDownButton_(
           MakeButton(this, "btnMoveDown", QStringLiteral("Move Down in Sort Order"), QStyle::SP_ArrowDown)),
       toggleButton_(MakeButton(this, "btnToggle", QStringLiteral("Toggle Ascending/Descending"),
-                            QStyle::SP_CustomBase, QStringLiteral("+/-"))),
+                               QStyle::SP_CustomBase, QStringLiteral("+/-"))),
       freezeCheckBox_(new QCheckBox(QStringLiteral("Move Sort Columns in Grid"), this)) {
     setObjectName(QStringLiteral("frmDefineSort"));
     setWindowTitle(QStringLiteral("Set Sort Columns"));
@@ -167,7 +170,8 @@ void SortDialog::Fill(int availableCurrent, int selectedCurrent) {
     availableList_->clear();
     for (const NamedSortColumn& obj : definition_.Available()) availableList_->addItem(ToQ(obj.Name()));
     selectedList_->clear();
-    for (const NamedSortColumn& obj : definition_.Selected()) selectedList_->addItem(ToQ(obj.GetDisplayText()));
+    for (const NamedSortColumn& obj : definition_.Selected())
+        selectedList_->addItem(ToQ(obj.GetDisplayText()));
     freezeCheckBox_->setChecked(definition_.FreezeColumns());
     SelectRow(availableList_, availableCurrent);
     SelectRow(selectedList_, selectedCurrent);

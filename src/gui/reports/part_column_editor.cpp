@@ -15,9 +15,9 @@
 #include <cmath>
 
 #include "core/view/view_controller.h"
+#include "gui/common/qt_text.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/dialogs/filter_dialog.h"
-#include "gui/common/qt_text.h"
 #include "gui/reports/report_grid.h"
 #include "gui/reports/selector_editor.h"
 
@@ -107,7 +107,8 @@ PartColumnEditor::PartColumnEditor(QWidget* parent)
       cancelButton_(new QPushButton(QStringLiteral("&Cancel"), this)) {
     setObjectName(QStringLiteral("frmPartColEditor"));
     setWindowTitle(QStringLiteral("Part Column Editor"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     setFont(ReportFont(9));
     resize(705, 593);
     setMinimumSize(550, 500);
@@ -156,7 +157,8 @@ PartColumnEditor::PartColumnEditor(QWidget* parent)
         grid->installEventFilter(this);
 
         TabButtons& b = buttons_[static_cast<std::size_t>(kind)];
-        b.add = TabButton(page, "btnAdd", QStringLiteral("Add..."), QString(), QStyle::SP_FileDialogNewFolder);
+        b.add =
+            TabButton(page, "btnAdd", QStringLiteral("Add..."), QString(), QStyle::SP_FileDialogNewFolder);
         b.edit = TabButton(page, "btnEdit", QStringLiteral("Edit..."), QString());
         b.remove = TabButton(page, "btnDelete", QStringLiteral("Delete"), QString(), QStyle::SP_TrashIcon);
         auto* side = new QVBoxLayout;
@@ -166,8 +168,8 @@ PartColumnEditor::PartColumnEditor(QWidget* parent)
         if (kind == PartSelectorList::kApplNotes) {
             b.up = TabButton(page, "btnUp", QStringLiteral("Up"), QStringLiteral("Move Up in Priority"),
                              QStyle::SP_ArrowUp);
-            b.down = TabButton(page, "btnDown", QStringLiteral("Down"), QStringLiteral("Move Note Down in Priority"),
-                               QStyle::SP_ArrowDown);
+            b.down = TabButton(page, "btnDown", QStringLiteral("Down"),
+                               QStringLiteral("Move Note Down in Priority"), QStyle::SP_ArrowDown);
             side->addSpacing(12);
             side->addWidget(b.up);
             side->addWidget(b.down);
@@ -289,8 +291,8 @@ void PartColumnEditor::SelectRow(int row) {
     if (row < 0 || row >= grid->model()->rowCount()) {
         grid->clearSelection();
     } else {
-        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid->selectionModel()->setCurrentIndex(
+            grid->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         grid->scrollTo(grid->model()->index(row, 0));
     }
     UpdateActions();

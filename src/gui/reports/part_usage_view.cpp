@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "core/view/view_controller.h"
-#include "gui/dialogs/dialog_service.h"
 #include "gui/common/qt_text.h"
-#include "gui/reports/report_grid.h"
 #include "gui/common/window_stacking.h"
+#include "gui/dialogs/dialog_service.h"
+#include "gui/reports/report_grid.h"
 
 namespace orrindale::gui {
 

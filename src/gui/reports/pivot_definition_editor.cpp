@@ -27,10 +27,10 @@
 #include "core/settings/app_settings.h"
 #include "core/view/view_config.h"
 #include "core/view/view_controller.h"
-#include "gui/dialogs/dialog_service.h"
 #include "gui/common/icons.h"
-#include "gui/reports/part_column_editor.h"
 #include "gui/common/qt_text.h"
+#include "gui/dialogs/dialog_service.h"
+#include "gui/reports/part_column_editor.h"
 #include "gui/reports/report_grid.h"
 
 namespace orrindale::gui {
@@ -48,7 +48,8 @@ class CheckMarkDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
@@ -59,7 +60,8 @@ class CheckMarkDelegate : public QStyledItemDelegate {
 
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled;
-        box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        box.state |=
+            index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
         QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
         box.rect = QRect(option.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2),
                          indicator.size());
@@ -132,7 +134,8 @@ void PartColumnsModel::Refresh() {
 
 // ---- Window
 
-PivotDefinitionEditor::PivotDefinitionEditor(AppSettings& settings, ViewController* controller, QWidget* parent)
+PivotDefinitionEditor::PivotDefinitionEditor(AppSettings& settings, ViewController* controller,
+                                             QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       controller_(controller),
@@ -154,8 +157,8 @@ PivotDefinitionEditor::PivotDefinitionEditor(AppSettings& settings, ViewControll
       closeButton_(new QPushButton(QStringLiteral("&Close"), this)) {
     setObjectName(QStringLiteral("frmPivotReportDef"));
     setWindowTitle(QStringLiteral("Pivot Report Definition"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(ReportFont(9));
     resize(700, 704);
     setMinimumSize(700, 600);
@@ -250,7 +253,8 @@ PivotDefinitionEditor::PivotDefinitionEditor(AppSettings& settings, ViewControll
 
     auto* side = new QVBoxLayout;
     side->setSpacing(4);
-    for (const char* name : {"acAdd", "acEdit", "acCopy", "acDelete", "-", "acMoveColumnUp", "acMoveColumnDown"}) {
+    for (const char* name :
+         {"acAdd", "acEdit", "acCopy", "acDelete", "-", "acMoveColumnUp", "acMoveColumnDown"}) {
         if (std::string_view(name) == "-") {
             side->addSpacing(12);
             continue;
@@ -345,7 +349,8 @@ void PivotDefinitionEditor::CreateActions() {
     const CommandInfo commands[] = {
         {"acOpen", "&Open...", "Open existing document definition", &PivotDefinitionEditor::openDefinition},
         {"acSave", "&Save", "Save current document definition", &PivotDefinitionEditor::saveDefinition},
-        {"acSaveAs", "Save &As...", "Save current document with another name.", &PivotDefinitionEditor::saveDefinitionAs},
+        {"acSaveAs", "Save &As...", "Save current document with another name.",
+         &PivotDefinitionEditor::saveDefinitionAs},
         {"acAdd", "Add...", "Add a New Part Column", &PivotDefinitionEditor::addColumn},
         {"acDelete", "Delete", "Delete Selected Part Column", &PivotDefinitionEditor::deleteColumn},
         {"acEdit", "Edit...", "Edit Selected Part Column", &PivotDefinitionEditor::editColumn},
@@ -404,8 +409,8 @@ void PivotDefinitionEditor::resizeEvent(QResizeEvent* event) {
 
 void PivotDefinitionEditor::FitParametersColumn() {
     partColumnsGrid_->setColumnWidth(
-        2, std::max(60, partColumnsGrid_->width() - partColumnsGrid_->columnWidth(0) - partColumnsGrid_->columnWidth(1) -
-                            kRightMargin));
+        2, std::max(60, partColumnsGrid_->width() - partColumnsGrid_->columnWidth(0) -
+                            partColumnsGrid_->columnWidth(1) - kRightMargin));
     partColumnsGrid_->resizeRowsToContents();
 }
 
@@ -477,9 +482,9 @@ void PivotDefinitionEditor::FillControls() {
 // ---- Files
 
 void PivotDefinitionEditor::openDefinition() {
-    if (dirty_ && Dialogs().MessageBox(this, DialogService::Icon::Question,
-                                       QStringLiteral("Continue without Saving Changes?"),
-                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (dirty_ && Dialogs().MessageBox(
+                      this, DialogService::Icon::Question, QStringLiteral("Continue without Saving Changes?"),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select Pivot Definition File"),
                                              ToQ(settings_.TextFilePath()), kDefinitionFilter);
@@ -512,7 +517,8 @@ bool PivotDefinitionEditor::SaveToCurrentFile() {
     document_.UpshiftMake = upshiftMakeCheckBox_->isChecked();
     document_.FourDigitYearRange = fourDigitYearRangeCheckBox_->isChecked();
     document_.IncludeAssetName = includeAssetNameCheckBox_->isChecked();
-    document_.PartSepChar = partSeparatorCombo_->currentIndex() >= 0 ? partSeparatorCombo_->currentData().toInt() : 0;
+    document_.PartSepChar =
+        partSeparatorCombo_->currentIndex() >= 0 ? partSeparatorCombo_->currentData().toInt() : 0;
     document_.SaveToFile(ToStd(fileName_));
     ClearDirty();
     return true;
@@ -522,9 +528,8 @@ bool PivotDefinitionEditor::SaveAs() {
     QString folder = ToQ(settings_.TextFilePath());
     QString name = reportNameEdit_->text().trimmed();
     QString proposed = folder.isEmpty() ? name : QDir(folder).filePath(name);
-    QString file =
-        Dialogs().GetSaveFileName(this, QStringLiteral("Save Pivot Definition File"), proposed, kDefinitionFilter,
-                                  QStringLiteral("pdef"));
+    QString file = Dialogs().GetSaveFileName(this, QStringLiteral("Save Pivot Definition File"), proposed,
+                                             kDefinitionFilter, QStringLiteral("pdef"));
     if (file.isEmpty()) return false;
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdef");
     fileName_ = file;

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "gui/dialogs/aux_dialogs.h"
 #include "core/reports/report_grid_source.h"
-#include "gui/dialogs/dialog_service.h"
 #include "gui/common/qt_text.h"
+#include "gui/dialogs/aux_dialogs.h"
+#include "gui/dialogs/dialog_service.h"
 #include "gui/window/row_viewer.h"
 
 namespace orrindale::gui {
@@ -27,7 +27,9 @@ namespace {
 // Ends a local event loop when the watched window is hidden (closed).
 class HideWatcher : public QObject {
   public:
-    HideWatcher(QWidget* window, QEventLoop& loop) : QObject(window), loop_(loop) { window->installEventFilter(this); }
+    HideWatcher(QWidget* window, QEventLoop& loop) : QObject(window), loop_(loop) {
+        window->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -96,8 +98,8 @@ void PivotReportModel::SetRowCount(int rows) {
 // ---- Window
 
 PivotReportView::PivotReportView(PivotReport& report, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       report_(report),
       model_(new PivotReportModel(report, this)),
       grid_(new ReportGridView(this)),
@@ -187,7 +189,8 @@ void PivotReportView::FormShow() {
     setWindowTitle(QStringLiteral("Pivot Report Viewer - ") + ToQ(report_.DocumentName()));
     model_->SetRowCount(0);
     for (int k = 0; k < report_.HeadingCount(); ++k)
-        grid_->setColumnWidth(k, static_cast<int>(PivotReportGridSource::WidthForHeading(report_.Headings(k))));
+        grid_->setColumnWidth(k,
+                              static_cast<int>(PivotReportGridSource::WidthForHeading(report_.Headings(k))));
     rowCountLabel_->hide();
 }
 
@@ -208,7 +211,7 @@ void PivotReportView::activateOnce() {
     SetBusy(false);
     model_->SetRowCount(report_.RowCount());
     rowCountLabel_->setText(QString::asprintf("%d Rows (Unassigned: %d; Collisions: %d)", report_.RowCount(),
-                                            report_.UnassignedCount(), report_.CollisionCount()));
+                                              report_.UnassignedCount(), report_.CollisionCount()));
     rowCountLabel_->show();
     UpdateActions();
     if (!error.isEmpty()) Dialogs().ShowError(this, error);
@@ -278,7 +281,8 @@ void PivotReportView::saveToFile() {
     try {
         ReportGridSource source(*grid_);
         written = SaveReportGrid(
-            this, source, ToQ(report_.DocumentName()), [this](int percent) { return Progress(percent); }, 100);
+            this, source, ToQ(report_.DocumentName()), [this](int percent) { return Progress(percent); },
+            100);
         // A cancelled text save keeps the rows written; the footnotes go with it all the same.
         if (!written.isEmpty()) report_.SaveFootnotes(ToStd(FootnoteFileName(written)));
     } catch (const std::exception& e) {

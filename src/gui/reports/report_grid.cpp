@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "gui/common/qt_text.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/window/grid_util.h"
-#include "gui/common/qt_text.h"
 
 namespace orrindale::gui {
 

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/reports/pivot_definition.h"
+#include "gui/common/qt_text.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/dialogs/filter_dialog.h"
-#include "gui/common/qt_text.h"
 #include "gui/reports/report_grid.h"
 
 namespace orrindale::gui {

@@ -14,11 +14,11 @@
 
 #include "core/export/export_app_grid.h"
 #include "core/view/view_controller.h"
+#include "gui/common/qt_text.h"
 #include "gui/dialogs/export_dialog.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
 #include "gui/window/main_window.h"
-#include "gui/common/qt_text.h"
 #include "gui/window/status_bar.h"
 
 namespace orrindale::gui {

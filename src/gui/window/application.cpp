@@ -6,9 +6,9 @@
 
 #include "core/settings/settings_file.h"
 #include "core/util/output_file.h"
-#include "gui/dialogs/dialog_service.h"
 #include "gui/common/icons.h"
 #include "gui/common/window_stacking.h"
+#include "gui/dialogs/dialog_service.h"
 
 namespace orrindale::gui {
 

@@ -10,8 +10,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "gui/dialogs/dialog_service.h"
 #include "gui/common/qt_text.h"
+#include "gui/dialogs/dialog_service.h"
 
 namespace orrindale::gui {
 

@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,23 +24,23 @@
 #include <cstdio>
 #include <utility>
 
-#include "gui/dialogs/aux_dialogs.h"
 #include "core/aces/input_source.h"
 #include "core/compare/comparison_display.h"
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "core/settings/app_settings.h"
 #include "core/util/demo_files.h"
 #include "core/view/view_controller.h"
+#include "gui/common/icons.h"
+#include "gui/common/qt_text.h"
+#include "gui/dialogs/aux_dialogs.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/dialogs/filter_dialog.h"
 #include "gui/dialogs/schema_problems_window.h"
+#include "gui/dialogs/sort_dialog.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
-#include "gui/common/icons.h"
-#include "gui/common/qt_text.h"
 #include "gui/window/row_viewer.h"
-#include "gui/dialogs/sort_dialog.h"
 #include "gui/window/status_bar.h"
 
 namespace orrindale::gui {
@@ -262,18 +262,15 @@ void MainWindow::CreateActions() {
          &MainWindow::openVehicleDatabase},
         {"alOpenPartTypeDatabase", "Open &PCdb...", "Select AAIA Part Type Database",
          &MainWindow::openPartTypeDatabase},
-        {"alOpenFileToView", "Open &Source File...", "Select File to View",
-         &MainWindow::openAcesFile},
+        {"alOpenFileToView", "Open &Source File...", "Select File to View", &MainWindow::openAcesFile},
         {"alCompareWith", "Compare With…", "Compare the open file with another ACES file",
          &MainWindow::compareWith},
         {"alCloseComparison", "Close Comparison", "Return to the open file's own grid",
          &MainWindow::closeComparison},
-        {"alExportGrid", "Export &Grid...", "Export (filtered) Grid to a Text file",
-         &MainWindow::exportGrid},
+        {"alExportGrid", "Export &Grid...", "Export (filtered) Grid to a Text file", &MainWindow::exportGrid},
         {"alSettings", "Settings...", "Allow changing program settings", &MainWindow::editSettings},
         {"alExitProgram", "E&xit", "Exit Program", nullptr},
-        {"alToggleWrap", "&Word Wrap", "Toggle In-Cell Word Wrapping on/off",
-         &MainWindow::toggleWordWrap},
+        {"alToggleWrap", "&Word Wrap", "Toggle In-Cell Word Wrapping on/off", &MainWindow::toggleWordWrap},
         {"alSeparateColumns", "Separate Columns", "Toggle separate columns on/off",
          &MainWindow::toggleSeparateColumns},
         {"alToggleEmptyColumns", "&Hide Empty Columns", "Toggle viewing empty columns",
@@ -290,7 +287,8 @@ void MainWindow::CreateActions() {
         {"alShowDigitalAssets", "Digital Assets...", "Show the files of the digital asset section",
          &MainWindow::showDigitalAssets},
         {"alDefineSort", "&Sort...", "Sort rows by selected columns", &MainWindow::defineSort},
-        {"alValidateSchema", "Vali&date Against Schema", "Check the open file against the XML schema of its ACES version",
+        {"alValidateSchema", "Vali&date Against Schema",
+         "Check the open file against the XML schema of its ACES version",
          &MainWindow::validateAgainstSchema},
         {"alAddFilter", "&Add a Filter...", "Add a filtered column", &MainWindow::addFilter},
         {"alFilter", "Filter", "Filter Applications", &MainWindow::toggleFilter},
@@ -298,8 +296,7 @@ void MainWindow::CreateActions() {
          &MainWindow::showPartUsageReport},
         {"alPivotReport", "&Pivot Report...", "Combine related part numbers on one row",
          &MainWindow::editPivotReport},
-        {"alOpenDemo", "Open &Demo", "Open the demo file with the demo databases",
-         &MainWindow::openDemo},
+        {"alOpenDemo", "Open &Demo", "Open the demo file with the demo databases", &MainWindow::openDemo},
         {"alAboutBox", "About...", "", &MainWindow::showAbout},
     };
     for (const CommandInfo& command : commands) {
@@ -359,14 +356,13 @@ void MainWindow::CreateMenus() {
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, {"alOpenVehicleDatabase", "alOpenPartTypeDatabase", "-", "alOpenFileToView", "alCompareWith", "alCloseComparison", "-",
-               "alExportGrid", "alSettings", "-", "alExitProgram"});
+    add(file, {"alOpenVehicleDatabase", "alOpenPartTypeDatabase", "-", "alOpenFileToView", "alCompareWith",
+               "alCloseComparison", "-", "alExportGrid", "alSettings", "-", "alExitProgram"});
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    add(view,
-        {"alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "-", "alShowDetails", "alShowHeaders",
-         "alShowDigitalAssets", "-", "alFind", "alFindNext", "alFindPrevious", "alGoToLine", "-", "alFilter",
-         "alAddFilter", "-", "alDefineSort", "-", "alValidateSchema"});
+    add(view, {"alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "-", "alShowDetails",
+               "alShowHeaders", "alShowDigitalAssets", "-", "alFind", "alFindNext", "alFindPrevious",
+               "alGoToLine", "-", "alFilter", "alAddFilter", "-", "alDefineSort", "-", "alValidateSchema"});
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     add(reports, {"alPartUsageReport", "alPivotReport"});
@@ -418,7 +414,8 @@ void MainWindow::activateOnce() {
     bool databasesMissing = !databases_->VCdbConnected() || !databases_->PCdbConnected();
     if (!file.isEmpty() && databasesMissing && databaseFailedAtStart_ && !errors.isEmpty()) {
         // The database's own message says what to do; the file waits for the user to open it.
-        errors.back() += QStringLiteral("\n\n\"") + QFileInfo(file).fileName() + QStringLiteral("\" was not loaded.");
+        errors.back() +=
+            QStringLiteral("\n\n\"") + QFileInfo(file).fileName() + QStringLiteral("\" was not loaded.");
         file.clear();
     }
     for (const QString& error : errors) Dialogs().ShowError(this, error);
@@ -571,7 +568,8 @@ void MainWindow::UpdateVersionPanel() {
         1, QStringLiteral(" v: ") + vcdbVersionText_ + (versionMismatch_ ? QStringLiteral(" !") : QString()));
     status_->SetVersionWarning(
         versionMismatch_, QStringLiteral("File VCDB Version Date is ") + ToQ(provider_->VcdbVersionDate()));
-    if (!versionMismatch_) status_->Panel(1)->setToolTip(SchemaToolTip(QStringLiteral("VCdb"), vcdbSchemaText_));
+    if (!versionMismatch_)
+        status_->Panel(1)->setToolTip(SchemaToolTip(QStringLiteral("VCdb"), vcdbSchemaText_));
 }
 
 QString SchemaToolTip(const QString& database, const QString& schemaVersion) {
@@ -611,9 +609,9 @@ void MainWindow::UpdateActions() {
     enable("alOpenVehicleDatabase", !loading_);
     enable("alOpenPartTypeDatabase", !loading_);
     enable("alOpenFileToView", !loading_ && databases_->VCdbConnected() && databases_->PCdbConnected());
-    for (const char* name :
-         {"alExportGrid", "alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns", "alShowDetails",
-          "alGoToLine", "alFind", "alFindNext", "alFindPrevious", "alDefineSort", "alPartUsageReport", "alPivotReport"})
+    for (const char* name : {"alExportGrid", "alToggleWrap", "alSeparateColumns", "alToggleEmptyColumns",
+                             "alShowDetails", "alGoToLine", "alFind", "alFindNext", "alFindPrevious",
+                             "alDefineSort", "alPartUsageReport", "alPivotReport"})
         enable(name, rows);
     enable("alShowHeaders", !loading_ && !provider_->HeaderValues().empty());
     enable("alShowDigitalAssets", !loading_ && !provider_->DigitalAssets().empty());
@@ -699,12 +697,12 @@ QString MainWindow::ChooseArchiveMember(const QString& fileName) {
         if (member.aces) aces << ToQ(member.name);
     // One ACES file opens without a question; with none, the load says which XML files there are.
     if (aces.size() < 2) return fileName;
-    std::optional<QString> chosen = Dialogs().ChooseItem(
-        this, QStringLiteral("Open ACES File"),
-        QStringLiteral("\"%1\" holds %2 ACES files. Which one do you want to open?")
-            .arg(QFileInfo(ToQ(split.path)).fileName())
-            .arg(aces.size()),
-        aces);
+    std::optional<QString> chosen =
+        Dialogs().ChooseItem(this, QStringLiteral("Open ACES File"),
+                             QStringLiteral("\"%1\" holds %2 ACES files. Which one do you want to open?")
+                                 .arg(QFileInfo(ToQ(split.path)).fileName())
+                                 .arg(aces.size()),
+                             aces);
     if (!chosen) return QString();
     return fileName + QLatin1Char(':') + *chosen;
 }
@@ -740,7 +738,8 @@ void MainWindow::showAbout() {
     about.SetPool(loading_ ? nullptr : &provider_->Pool());
     about.SetCacheStats(databases_->GetCacheStats());
     about.SetLoadTime(loading_ ? 0.0 : provider_->LoadTime());
-    about.SetDatabases(DatabaseVersionsText(vcdbVersionText_, vcdbSchemaText_, pcdbVersionText_, pcdbSchemaText_));
+    about.SetDatabases(
+        DatabaseVersionsText(vcdbVersionText_, vcdbSchemaText_, pcdbVersionText_, pcdbSchemaText_));
     about.exec();
 }
 

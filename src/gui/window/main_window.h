@@ -160,7 +160,8 @@ class MainWindow : public QMainWindow {
     // The validation against the schema of the file's version (main_window_schema.cpp).
     void validateAgainstSchema();
     // Validates on a worker thread under a modal progress dialog; no value when cancelled.
-    std::optional<SchemaValidationResult> RunSchemaValidation(SchemaValidator& validator, const std::string& file);
+    std::optional<SchemaValidationResult> RunSchemaValidation(SchemaValidator& validator,
+                                                              const std::string& file);
     // The name to load for fileName: a .zip without a member gets the ACES file to open in it,
     // the user choosing when it holds several; empty when the user cancelled.
     QString ChooseArchiveMember(const QString& fileName);
@@ -207,8 +208,10 @@ class MainWindow : public QMainWindow {
     PartUsageView* partUsageView_ = nullptr;
     std::unique_ptr<DataProvider> comparedFile_;     // the other file of a comparison
     std::unique_ptr<ComparisonDisplay> comparison_;  // after comparedFile_: destroyed first
-    SchemaProblemsWindow* schemaProblems_ = nullptr;  // created at the first validation, a child of the window
-    QLabel* comparisonPanel_ = nullptr;              // "+N −N ~N" in the status bar  // created at its first run, a child of the window
+    SchemaProblemsWindow* schemaProblems_ =
+        nullptr;  // created at the first validation, a child of the window
+    QLabel* comparisonPanel_ =
+        nullptr;  // "+N −N ~N" in the status bar  // created at its first run, a child of the window
     SortDefinition sortDefinition_;
 
     GridModel* model_ = nullptr;

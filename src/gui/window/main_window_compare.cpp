@@ -10,24 +10,25 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/dialogs/compare_dialog.h"
 #include "core/compare/comparison_display.h"
 #include "core/compare/file_comparison.h"
 #include "core/settings/app_settings.h"
 #include "core/view/view_controller.h"
+#include "gui/common/qt_text.h"
+#include "gui/dialogs/compare_dialog.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
 #include "gui/window/main_window.h"
-#include "gui/common/qt_text.h"
 #include "gui/window/status_bar.h"
 
 namespace orrindale::gui {
 
 void MainWindow::compareWith() {
     if (loading_ || provider_->FileName().empty()) return;
-    QString file = Dialogs().GetOpenFileName(this, QStringLiteral("Select ACES file to compare with"),
-                                             ToQ(settings_->TextFilePath()), QString::fromLatin1(kAcesFileFilter));
+    QString file =
+        Dialogs().GetOpenFileName(this, QStringLiteral("Select ACES file to compare with"),
+                                  ToQ(settings_->TextFilePath()), QString::fromLatin1(kAcesFileFilter));
     if (!file.isEmpty()) file = ChooseArchiveMember(file);
     if (file.isEmpty()) return;
     CompareDialog dialog(ToQ(provider_->FileName()), file, this);
@@ -63,18 +64,20 @@ void MainWindow::compareWith() {
     model_->SetRowCount(0);
     comparedFile_ = std::move(other);
     comparison_ = std::make_unique<ComparisonDisplay>(*provider_, *controller_, oldFile, newFile, comparison);
-    model_->SetStruckTest([this](const AppObject& record) { return comparison_ && comparison_->IsRemoved(record); });
+    model_->SetStruckTest(
+        [this](const AppObject& record) { return comparison_ && comparison_->IsRemoved(record); });
     SetupGridColumns();
     model_->SetRowCount(provider_->Count());
     if (model_->rowCount() > 0) grid_->SetCurrentDataRow(1);
     if (hideEmptyColumns_) ApplyHideEmptyColumns();
     comparisonPanel_->setText(QLatin1Char(' ') + ToQ(comparison_->Summary()));
-    comparisonPanel_->setToolTip(QStringLiteral("Compared with %1: %2 added, %3 removed, %4 changed, %5 unchanged")
-                                     .arg(QFileInfo(file).fileName())
-                                     .arg(comparison.Counts().Added)
-                                     .arg(comparison.Counts().Removed)
-                                     .arg(comparison.Counts().Changed)
-                                     .arg(comparison.Counts().Unchanged));
+    comparisonPanel_->setToolTip(
+        QStringLiteral("Compared with %1: %2 added, %3 removed, %4 changed, %5 unchanged")
+            .arg(QFileInfo(file).fileName())
+            .arg(comparison.Counts().Added)
+            .arg(comparison.Counts().Removed)
+            .arg(comparison.Counts().Changed)
+            .arg(comparison.Counts().Unchanged));
     comparisonPanel_->show();
     setWindowTitle(QString::fromLatin1(kProductName) + QStringLiteral(" - ") +
                    QFileInfo(ToQ(oldFile.FileName())).fileName() + QStringLiteral(" \u2192 ") +
@@ -124,8 +127,10 @@ bool MainWindow::LoadComparedFile(DataProvider& file, const QString& fileName) {
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load()) loop.quit();
-        else progress.setValue(percent.load(std::memory_order_relaxed));
+        if (done.load())
+            loop.quit();
+        else
+            progress.setValue(percent.load(std::memory_order_relaxed));
     });
     connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         cancelled = true;

@@ -1,16 +1,16 @@
 // The main window's export and settings commands.
 
-#include "gui/window/app_grid_export.h"
 #include "core/refdb/lookup_value.h"
 #include "core/settings/app_settings.h"
 #include "core/view/view_controller.h"
+#include "gui/common/qt_text.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/dialogs/export_dialog.h"
+#include "gui/dialogs/settings_dialog.h"
+#include "gui/window/app_grid_export.h"
 #include "gui/window/grid_model.h"
 #include "gui/window/grid_view.h"
 #include "gui/window/main_window.h"
-#include "gui/common/qt_text.h"
-#include "gui/dialogs/settings_dialog.h"
 
 namespace orrindale::gui {
 

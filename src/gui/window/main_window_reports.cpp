@@ -5,14 +5,14 @@
 #include <string>
 
 #include "core/reports/pivot_report.h"
-#include "gui/window/grid_model.h"
-#include "gui/window/grid_view.h"
-#include "gui/window/main_window.h"
+#include "gui/common/qt_text.h"
 #include "gui/reports/part_usage_view.h"
 #include "gui/reports/pivot_definition_editor.h"
 #include "gui/reports/pivot_report_view.h"
-#include "gui/common/qt_text.h"
 #include "gui/reports/report_grid.h"
+#include "gui/window/grid_model.h"
+#include "gui/window/grid_view.h"
+#include "gui/window/main_window.h"
 
 namespace orrindale::gui {
 

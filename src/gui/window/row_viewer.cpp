@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <algorithm>
 #include <QSizeGrip>
+#include <algorithm>
 
 #include "core/aces/data_provider.h"
 #include "gui/common/qt_text.h"

@@ -16,7 +16,8 @@ QCommandLineOption ToQtOption(const OptionHelp& option) {
     QStringList names;
     if (!option.shortName.empty()) names << QString::fromStdString(option.shortName);
     names << QString::fromStdString(option.name);
-    return QCommandLineOption(names, QString::fromStdString(option.text), QString::fromStdString(option.argument));
+    return QCommandLineOption(names, QString::fromStdString(option.text),
+                              QString::fromStdString(option.argument));
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ TEST(AcesReader, HeaderLinesFollowTheAcesVersionInFileOrder) {
     TempDir dir;
     DataProvider p;
     LoadXml(p, dir,
-            "<ACES version=\"4.0\">\n<Header>\n  <Company>Acme Parts</Company>\n  <BrandAAIAID>BBKX</BrandAAIAID>\n"
-            "  <DocumentTitle>Brakes 2026</DocumentTitle>\n  <EffectiveDate/>\n  <VcdbVersionDate>2026-10-30</VcdbVersionDate>\n"
+            "<ACES version=\"4.0\">\n<Header>\n  <Company>Acme Parts</Company>\n  "
+            "<BrandAAIAID>BBKX</BrandAAIAID>\n"
+            "  <DocumentTitle>Brakes 2026</DocumentTitle>\n  <EffectiveDate/>\n  "
+            "<VcdbVersionDate>2026-10-30</VcdbVersionDate>\n"
             "</Header>\n<Footer><RecordCount>0</RecordCount></Footer>\n</ACES>\n");
     EXPECT_THAT(p.HeaderValues(), ElementsAre("ACES Version=4.0", "Company=Acme Parts", "BrandAAIAID=BBKX",
                                               "DocumentTitle=Brakes 2026", "VcdbVersionDate=2026-10-30"));
@@ -48,8 +50,9 @@ TEST(AcesReader, AppWithQualifierAndBrandedPart) {
     const AppObject& r = p.GetRecord(0);
     EXPECT_EQ(r.Action(), 'A');
     EXPECT_EQ(p.Text(r.Ref()), "x1");
-    EXPECT_THAT(DescribeItems(p, r), ElementsAre("App 17", "BaseVehicle 5909", "Qual 6", "param (AC)", "text (w/ AC)", "Qty (1)",
-                                                 "PartType 1896", "Position 22", "BrandAAIAID (BXYZ)", "Part (ABC)"));
+    EXPECT_THAT(DescribeItems(p, r),
+                ElementsAre("App 17", "BaseVehicle 5909", "Qual 6", "param (AC)", "text (w/ AC)", "Qty (1)",
+                            "PartType 1896", "Position 22", "BrandAAIAID (BXYZ)", "Part (ABC)"));
     EXPECT_TRUE(p.HasBaseVehicles());
 }
 
@@ -92,7 +95,9 @@ TEST(AcesReader, ValuesBuiltFromAttributes) {
 TEST(AcesReader, ActionIsTheFirstCharacterOrNothing) {
     TempDir dir;
     DataProvider p;
-    LoadXml(p, dir, Aces(R"(<App action="D" id="1"/><App id="2"/><App action="" id="3"/><App action="Add" id="4"/>)"));
+    LoadXml(
+        p, dir,
+        Aces(R"(<App action="D" id="1"/><App id="2"/><App action="" id="3"/><App action="Add" id="4"/>)"));
     ASSERT_EQ(p.Count(), 4);
     EXPECT_EQ(p.GetRecord(0).Action(), 'D');
     EXPECT_EQ(p.GetRecord(1).Action(), 0);
@@ -122,8 +127,8 @@ TEST(AcesReader, MfrCodeSetsTheBrandOnlyWhenItLooksLikeABrand) {
     struct Case {
         const char* code;
         const char* brand;
-    } cases[] = {{"ABCD", ""}, {"BCDE", "BCDE"}, {"BBBB", "BBBB"}, {"ZZZZ", "ZZZZ"},
-                 {"ZZZZZ", ""}, {"BCDEF", ""}, {"bcde", ""}};
+    } cases[] = {{"ABCD", ""},  {"BCDE", "BCDE"}, {"BBBB", "BBBB"}, {"ZZZZ", "ZZZZ"},
+                 {"ZZZZZ", ""}, {"BCDEF", ""},    {"bcde", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         TempDir dir;
@@ -136,7 +141,8 @@ TEST(AcesReader, MfrCodeSetsTheBrandOnlyWhenItLooksLikeABrand) {
 TEST(AcesReader, KeepOnlyAppsDropsAssetsButStillReportsUnknownChildren) {
     std::string body;
     for (int i = 1; i <= 10; ++i) body += "<App id=\"" + std::to_string(i) + "\"><Qty>1</Qty></App>\n";
-    for (int i = 1; i <= 5; ++i) body += "<Asset id=\"" + std::to_string(i) + "\"><AssetName>A</AssetName><Zap/></Asset>\n";
+    for (int i = 1; i <= 5; ++i)
+        body += "<Asset id=\"" + std::to_string(i) + "\"><AssetName>A</AssetName><Zap/></Asset>\n";
     TempDir dir;
     DataProvider all;
     LoadXml(all, dir, Aces(body));
@@ -177,7 +183,8 @@ TEST(AcesReader, MoreThan128ItemsFailsTheLoadNamingFileLineAndApp) {
         EXPECT_EQ(p.GetRecord(0).ItemCount(), 128);
     }
     DataProvider p;
-    std::string xml = Aces("<App id=\"4\"/>\n<App id=\"77\">\n" + items + "<Note>one too many</Note>\n</App>");
+    std::string xml =
+        Aces("<App id=\"4\"/>\n<App id=\"77\">\n" + items + "<Note>one too many</Note>\n</App>");
     try {
         LoadXml(p, dir, xml, "big.xml");
         FAIL() << "no error";
@@ -203,7 +210,9 @@ struct VersionForm {
     const char* app;
 };
 
-void PrintTo(const VersionForm& form, std::ostream* os) { *os << form.version; }
+void PrintTo(const VersionForm& form, std::ostream* os) {
+    *os << form.version;
+}
 
 class SameAppInEveryVersion : public ::testing::TestWithParam<VersionForm> {};
 
@@ -222,13 +231,16 @@ TEST_P(SameAppInEveryVersion, GivesTheSameItems) {
 INSTANTIATE_TEST_SUITE_P(
     AcesReader, SameAppInEveryVersion,
     ::testing::Values(
-        VersionForm{"ACES_3_1", R"(<App action="A" id="4"><BaseVehicle id="5909"/><Qty>2</Qty><PartType id="1896"/>
+        VersionForm{"ACES_3_1",
+                    R"(<App action="A" id="4"><BaseVehicle id="5909"/><Qty>2</Qty><PartType id="1896"/>
 <MfrLabel>Pads</MfrLabel><Part BrandAAIAID="BXYZ">ABC-1</Part><AssetName>DIAG-1</AssetName>
 <AssetItemOrder>3</AssetItemOrder><AssetItemRef>7</AssetItemRef></App>)"},
-        VersionForm{"ACES_4_2", R"(<App action="A" id=" 4"><BaseVehicle id="5909 "/><Qty>2</Qty><PartType id="1896"/>
+        VersionForm{"ACES_4_2",
+                    R"(<App action="A" id=" 4"><BaseVehicle id="5909 "/><Qty>2</Qty><PartType id="1896"/>
 <MfrLabel>Pads</MfrLabel><Part BrandAAIAID="BXYZ">ABC-1</Part><AssetName>DIAG-1</AssetName>
 <AssetItemOrder>3</AssetItemOrder><AssetItemRef>7</AssetItemRef></App>)"},
-        VersionForm{"ACES_5_0", R"(<App action="A" id="4"><BaseVehicle id="5909"/><Qty>2</Qty><PartTerminology id="1896"/>
+        VersionForm{"ACES_5_0",
+                    R"(<App action="A" id="4"><BaseVehicle id="5909"/><Qty>2</Qty><PartTerminology id="1896"/>
 <MfrLabel lang="EN">Pads</MfrLabel><PartNumber BrandID="BXYZ">ABC-1</PartNumber>
 <DiagramAsset AssetName="DIAG-1" AssetItemOrder="3" AssetItemRef="7"/></App>)"}),
     [](const ::testing::TestParamInfo<VersionForm>& info) { return std::string(info.param.version); });
@@ -243,10 +255,12 @@ TEST(AcesReader, SubBrandsEquipmentAndBoreStrokeAreItems) {
     EXPECT_THAT(p.Errors(), ::testing::IsEmpty());
     ASSERT_EQ(p.Count(), 2);
     EXPECT_THAT(DescribeItems(p, p.GetRecord(0)),
-                ElementsAre("App 1", "Mfr 20", "EquipmentModel 300", "VehicleType 2191", "ProductionYears (2009-2004)",
-                            "EngineBoreStroke 2", "BrandAAIAID (BXYZ)", "SubBrandAAIAID (SUBB)", "Part (P-1)"));
+                ElementsAre("App 1", "Mfr 20", "EquipmentModel 300", "VehicleType 2191",
+                            "ProductionYears (2009-2004)", "EngineBoreStroke 2", "BrandAAIAID (BXYZ)",
+                            "SubBrandAAIAID (SUBB)", "Part (P-1)"));
     EXPECT_THAT(DescribeItems(p, p.GetRecord(1)),
-                ElementsAre("App 2", "EquipmentBase 5001", "BrandAAIAID (BXYZ)", "SubBrandAAIAID (SUBC)", "Part (P-2)"));
+                ElementsAre("App 2", "EquipmentBase 5001", "BrandAAIAID (BXYZ)", "SubBrandAAIAID (SUBC)",
+                            "Part (P-2)"));
     EXPECT_FALSE(p.HasBaseVehicles());
 }
 
@@ -280,18 +294,23 @@ TEST(AcesReader, HeaderOfEachVersion) {
          {"ACES Version=4.2", "BrandAAIAID=BBKX", "SubBrandAAIAID=BSUB", "ApprovedFor/Country=US",
           "PartsApprovedFor/Country=US", "PartsApprovedFor/Country=CA", "RegionFor/Country=MX",
           "SubmissionType=FULL", "VcdbVersionDate=2024-09-27"},
-         "BBKX", "2024-09-27"},
+         "BBKX",
+         "2024-09-27"},
         {"5.0",
          "<Header><BrandID>BBKX</BrandID><SubBrandID>BSUB</SubBrandID>"
-         "<VCdbPublicationDate>2026-03-26</VCdbPublicationDate><QdbPublicationDate>2026-03-20</QdbPublicationDate>"
+         "<VCdbPublicationDate>2026-03-26</VCdbPublicationDate><QdbPublicationDate>2026-03-20</"
+         "QdbPublicationDate>"
          "<PCdbPublicationDate>2026-03-21</PCdbPublicationDate></Header>",
          {"ACES Version=4.2", "BrandID=BBKX", "SubBrandID=BSUB", "VCdbPublicationDate=2026-03-26",
           "QdbPublicationDate=2026-03-20", "PCdbPublicationDate=2026-03-21"},
-         "BBKX", "2026-03-26"},
+         "BBKX",
+         "2026-03-26"},
         {"5.0 spelt otherwise",
          "<Header><VcdbPublicationDate>2026-04-30</VcdbPublicationDate><pcdbpublicationdate>2026-04-01"
          "</pcdbpublicationdate></Header>",
-         {"ACES Version=4.2", "VcdbPublicationDate=2026-04-30", "pcdbpublicationdate=2026-04-01"}, "", "2026-04-30"},
+         {"ACES Version=4.2", "VcdbPublicationDate=2026-04-30", "pcdbpublicationdate=2026-04-01"},
+         "",
+         "2026-04-30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,9 +366,10 @@ TEST(AcesReader, DigitalAssetSectionOfEachVersion) {
         const DigitalFileInfo& a = p.DigitalAssets()[0];
         std::vector<std::string> fields(a.Fields.begin(), a.Fields.end());
         fields.back() = fields.back().substr(0, 6);
-        EXPECT_THAT(fields, ElementsAre("A1", "A", "EN", "a1.jpg", "PHO", "JPG", "A", "1024", "300", "RGB", "WHI",
-                                        "FRO", "4", "6", "IN", "Front view", "/img", "http://example.com/a1.jpg",
-                                        "2024-01-02", "2024-01-03", "2030-01-01", "US; US"));
+        EXPECT_THAT(fields,
+                    ElementsAre("A1", "A", "EN", "a1.jpg", "PHO", "JPG", "A", "1024", "300", "RGB", "WHI",
+                                "FRO", "4", "6", "IN", "Front view", "/img", "http://example.com/a1.jpg",
+                                "2024-01-02", "2024-01-03", "2030-01-01", "US; US"));
         EXPECT_EQ(a[DigitalFileInfo::Country].size(), 200 * 4 - 2u);
         EXPECT_EQ(p.DigitalAssets()[1][DigitalFileInfo::AssetName], "A2");
         EXPECT_EQ(p.DigitalAssets()[1][DigitalFileInfo::FileName], "a2.pdf");

@@ -32,7 +32,8 @@ inline std::vector<std::string> DescribeItems(const DataProvider& provider, cons
 
 // Wraps App elements in a minimal ACES document.
 inline std::string Aces(const std::string& body, const std::string& header = "") {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ACES version=\"4.2\">\n" + header + body + "\n</ACES>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ACES version=\"4.2\">\n" + header + body +
+           "\n</ACES>\n";
 }
 
 }  // namespace orrindale::test

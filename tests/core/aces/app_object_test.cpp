@@ -29,7 +29,8 @@ TEST(AppObject, GetItemOutOfBoundsNamesTheIndex) {
             record.GetItem(bad, item);
             FAIL() << "no error for " << bad;
         } catch (const AppObjectError& e) {
-            EXPECT_EQ(std::string(e.what()), "Index out of bounds retrieving AppObject (" + std::to_string(bad) + ")");
+            EXPECT_EQ(std::string(e.what()),
+                      "Index out of bounds retrieving AppObject (" + std::to_string(bad) + ")");
         }
     }
     EXPECT_EQ(item.Code, ek::BaseVehicle) << "a failed GetItem leaves the target alone";

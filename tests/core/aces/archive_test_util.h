@@ -41,7 +41,8 @@ inline std::filesystem::path WriteZip(const TempDir& dir, const std::string& nam
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
         zip_int64_t index = zip_file_add(archive, member.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) throw std::runtime_error("zip_file_add");
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
     return path;

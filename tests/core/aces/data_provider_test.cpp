@@ -24,8 +24,8 @@ using ::testing::StartsWith;
 std::string Apps(int n, const std::string& extra = "") {
     std::string body;
     for (int i = 1; i <= n; ++i)
-        body += "  <App action=\"A\" id=\"" + std::to_string(i) + "\"><Part>P" + std::to_string(i % 7) + "</Part>" +
-                extra + "</App>\n";
+        body += "  <App action=\"A\" id=\"" + std::to_string(i) + "\"><Part>P" + std::to_string(i % 7) +
+                "</Part>" + extra + "</App>\n";
     return Aces(body);
 }
 
@@ -36,7 +36,7 @@ std::vector<int> Ids(const DataProvider& p) {
 }
 
 class Preloader : public BaseVehiclePreloader {
-public:
+  public:
     int calls = 0;
     void PreloadBaseVehicles() override { ++calls; }
 };
@@ -92,11 +92,12 @@ TEST(DataProvider, ANewLoadReplacesTheOldFile) {
 TEST(DataProvider, ANewLoadForgetsEveryHeaderValueOfTheOldFile) {
     TempDir dir;
     DataProvider p;
-    LoadXml(p, dir,
-            "<ACES version=\"4.2\"><Header><DocumentTitle>First</DocumentTitle><VcdbVersionDate>2024-09-27"
-            "</VcdbVersionDate></Header><App id=\"1\"/><DigitalAsset><DigitalFileInformation AssetName=\"X\"/>"
-            "</DigitalAsset></ACES>",
-            "a.xml");
+    LoadXml(
+        p, dir,
+        "<ACES version=\"4.2\"><Header><DocumentTitle>First</DocumentTitle><VcdbVersionDate>2024-09-27"
+        "</VcdbVersionDate></Header><App id=\"1\"/><DigitalAsset><DigitalFileInformation AssetName=\"X\"/>"
+        "</DigitalAsset></ACES>",
+        "a.xml");
     EXPECT_EQ(p.DocumentTitle(), "First");
     EXPECT_EQ(p.DigitalAssets().size(), 1u);
     // The second file has no header, not even a version: nothing of the first file may show.
@@ -197,7 +198,9 @@ TEST(DataProvider, CancelFromAnotherThread) {
 TEST(DataProvider, MalformedXmlKeepsRecordsAndReportsTwoLines) {
     TempDir dir;
     DataProvider p;
-    LoadXml(p, dir, "<ACES version=\"4.2\">\n<App id=\"1\"><Qty>1</Qty></App>\n<App id=\"2\"><Qty>1</Qt></App>\n</ACES>");
+    LoadXml(
+        p, dir,
+        "<ACES version=\"4.2\">\n<App id=\"1\"><Qty>1</Qty></App>\n<App id=\"2\"><Qty>1</Qt></App>\n</ACES>");
     EXPECT_EQ(p.Count(), 1);
     ASSERT_EQ(p.Errors().size(), 2u);
     EXPECT_THAT(p.Errors()[0], StartsWith("Line: 3 Col: "));
@@ -226,7 +229,8 @@ TEST(DataProvider, OnlyARegularFileIsLoaded) {
     const std::string pipe = (dir.path() / "pipe.xml").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
-             {pipe, "it is a named pipe, not a regular file"}, {"/dev/zero", "it is a device, not a regular file"}}) {
+             {pipe, "it is a named pipe, not a regular file"},
+             {"/dev/zero", "it is a device, not a regular file"}}) {
         try {
             p.Load(name);
             FAIL() << name;
@@ -245,7 +249,8 @@ TEST(DataProvider, TheErrorListKeepsTenThousandLinesAndCountsTheRest) {
     DataProvider p;
     std::string unknown;
     for (int i = 0; i < 12345; ++i) unknown += "<Foo/>";
-    const std::string xml = Aces("<App id=\"1\">" + unknown + "<Qty>1</Qty></App><App id=\"2\"><Qty>2</Qty></App>");
+    const std::string xml =
+        Aces("<App id=\"1\">" + unknown + "<Qty>1</Qty></App><App id=\"2\"><Qty>2</Qty></App>");
     LoadXml(p, dir, xml);
     EXPECT_EQ(p.Count(), 2);
     ASSERT_EQ(p.Errors().size(), 10001u);
@@ -267,7 +272,8 @@ TEST(DataProvider, TheErrorListKeepsTenThousandLinesAndCountsTheRest) {
 TEST(DataProvider, ADocumentTypeThatDeclaresAnEntityIsRefused) {
     TempDir dir;
     DataProvider p;
-    const std::string body = "<Header><DocumentTitle>&t;&t;</DocumentTitle></Header><App id=\"1\"><Qty>1</Qty></App>";
+    const std::string body =
+        "<Header><DocumentTitle>&t;&t;</DocumentTitle></Header><App id=\"1\"><Qty>1</Qty></App>";
     struct Declaration {
         std::string doctype;
         int line;
@@ -279,12 +285,14 @@ TEST(DataProvider, ADocumentTypeThatDeclaresAnEntityIsRefused) {
         {"<!DOCTYPE ACES [\n<!ENTITY t SYSTEM \"/etc/hostname\">\n]>\n", 3, "entity \"t\""},
     };
     for (const Declaration& d : declarations) {
-        const std::string file = LoadXml(p, dir, "<?xml version=\"1.0\"?>\n" + d.doctype + "<ACES>" + body + "</ACES>");
+        const std::string file =
+            LoadXml(p, dir, "<?xml version=\"1.0\"?>\n" + d.doctype + "<ACES>" + body + "</ACES>");
         EXPECT_EQ(p.Count(), 0);
         EXPECT_EQ(p.DocumentTitle(), "");
-        EXPECT_THAT(p.Errors(), ElementsAre("\"" + file + "\", line " + std::to_string(d.line) +
-                                            ": the document type declares the " + d.what +
-                                            "; ACES files declare no entities, so the file was not read further."));
+        EXPECT_THAT(p.Errors(),
+                    ElementsAre("\"" + file + "\", line " + std::to_string(d.line) +
+                                ": the document type declares the " + d.what +
+                                "; ACES files declare no entities, so the file was not read further."));
     }
     // A document type without entities is read as before.
     LoadXml(p, dir, "<!DOCTYPE ACES [<!ELEMENT ACES ANY>]><ACES><App id=\"1\"><Qty>1</Qty></App></ACES>");
@@ -297,7 +305,8 @@ TEST(DataProvider, ADocumentTypeThatDeclaresAnEntityIsRefused) {
 TEST(DataProvider, AnEntityErrorKeepsNoPartOfTheText) {
     TempDir dir;
     DataProvider p;
-    LoadXml(p, dir, Aces("", "<Header><DocumentTitle>Brake parts &undeclared; list</DocumentTitle></Header>"));
+    LoadXml(p, dir,
+            Aces("", "<Header><DocumentTitle>Brake parts &undeclared; list</DocumentTitle></Header>"));
     EXPECT_EQ(p.DocumentTitle(), "");
     ASSERT_EQ(p.Errors().size(), 2u);
     EXPECT_THAT(p.Errors()[0], HasSubstr("undefined entity"));
@@ -310,7 +319,9 @@ TEST(DataProvider, PreloadIsAskedForLargeFilesWithBaseVehicles) {
         int apps;
         const char* child;
         int calls;
-    } cases[] = {{2001, "<BaseVehicle id=\"1\"/>", 1}, {2000, "<BaseVehicle id=\"1\"/>", 0}, {2001, "<Make id=\"1\"/>", 0}};
+    } cases[] = {{2001, "<BaseVehicle id=\"1\"/>", 1},
+                 {2000, "<BaseVehicle id=\"1\"/>", 0},
+                 {2001, "<Make id=\"1\"/>", 0}};
     for (const auto& c : cases) {
         Preloader pre;
         DataProvider p(&pre);
@@ -321,9 +332,11 @@ TEST(DataProvider, PreloadIsAskedForLargeFilesWithBaseVehicles) {
 
 // The raw XML of a record is exact, whatever the encoding.
 TEST(DataProvider, RowSourceIsExactForEveryEncoding) {
-    const std::string app = "<App action=\"A\" id=\"2\">\n    <Note>Bremsbeläge für Straße – ½\" “Ø”</Note>\n  </App>";
+    const std::string app =
+        "<App action=\"A\" id=\"2\">\n    <Note>Bremsbeläge für Straße – ½\" “Ø”</Note>\n  </App>";
     const std::string first = "<App id=\"1\"><Note>é</Note></App>";
-    std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ACES version=\"4.2\">\n  " + first + "\n  " + app + "\n</ACES>\n";
+    std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ACES version=\"4.2\">\n  " + first +
+                       "\n  " + app + "\n</ACES>\n";
 
     auto toUtf16 = [](const std::string& s, bool le) {
         std::string out;
@@ -339,8 +352,10 @@ TEST(DataProvider, RowSourceIsExactForEveryEncoding) {
         }
         for (char32_t cp : cps) {
             char a = static_cast<char>(cp & 0xFF), b = static_cast<char>(cp >> 8);
-            if (le) out += {a, b};
-            else out += {b, a};
+            if (le)
+                out += {a, b};
+            else
+                out += {b, a};
         }
         return out;
     };
@@ -384,7 +399,9 @@ TEST(DataProvider, RowSourceOfSingleByteEncodings) {
         std::string app = "<App id=\"1\"><Note>" + c.note + "</Note></App>";
         TempDir dir;
         DataProvider p;
-        LoadXml(p, dir, std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n<ACES>\n " + app + "\n</ACES>");
+        LoadXml(p, dir,
+                std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n<ACES>\n " + app +
+                    "\n</ACES>");
         ASSERT_EQ(p.Count(), 1);
         EXPECT_EQ(p.Text(p.GetRecord(0).Item(1).Value), c.shown);
         EXPECT_EQ(p.RowSource(0), "<App id=\"1\"><Note>" + c.shown + "</Note></App>");

@@ -62,7 +62,8 @@ TEST(PackedInput, GzipAndZipLoadTheSameRecordsAndRowSourcesAsThePlainFile) {
     const std::vector<std::string> rows = AllRowSources(plain);
 
     auto gz = dir.Write("catalogue.xml.gz", Gzip(xml)).string();
-    auto zip = WriteZip(dir, "catalogue.zip", {{"images/readme.txt", "x"}, {"pies.xml", kPies}, {"aces.xml", xml}});
+    auto zip =
+        WriteZip(dir, "catalogue.zip", {{"images/readme.txt", "x"}, {"pies.xml", kPies}, {"aces.xml", xml}});
     // Packed files named otherwise are told by their first bytes, for the load and for the rows.
     auto readAll = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -115,7 +116,8 @@ TEST(PackedInput, ProgressOfAGzipCountsPackedBytesUpToTheFileSize) {
 
 TEST(PackedInput, AZipWithSeveralAcesFilesNamesThemAndOpensTheOneNamed) {
     TempDir dir;
-    auto zip = WriteZip(dir, "two.zip", {{"a.xml", Catalogue(2)}, {"pies.xml", kPies}, {"b.XML", Catalogue(3)}});
+    auto zip =
+        WriteZip(dir, "two.zip", {{"a.xml", Catalogue(2)}, {"pies.xml", kPies}, {"b.XML", Catalogue(3)}});
     std::vector<ArchiveMember> members = ListXmlMembers(zip.string());
     ASSERT_EQ(members.size(), 3u);
     EXPECT_TRUE(members[0].aces);
@@ -125,7 +127,8 @@ TEST(PackedInput, AZipWithSeveralAcesFilesNamesThemAndOpensTheOneNamed) {
 
     DataProvider p;
     std::string error = ErrorOf([&] { p.Load(zip.string()); });
-    EXPECT_THAT(error, HasSubstr("\"" + zip.string() + "\" holds 2 ACES files (a.xml (ACES), pies.xml, b.XML (ACES))"));
+    EXPECT_THAT(error, HasSubstr("\"" + zip.string() +
+                                 "\" holds 2 ACES files (a.xml (ACES), pies.xml, b.XML (ACES))"));
     EXPECT_THAT(error, HasSubstr(zip.string() + ":MEMBER"));
     p.Load(zip.string() + ":b.XML");
     EXPECT_EQ(p.Count(), 3);
@@ -150,7 +153,9 @@ struct DamageCase {
     std::string says;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Flip(std::string bytes, const std::string& what, const std::string& with) {
     auto at = bytes.find(what);
@@ -191,13 +196,19 @@ std::vector<DamageCase> DamageCases() {
         {"ZipNameHoldingText", [xml](const TempDir& d) { return d.Write("plain.zip", xml).string(); },
          "is not a zip archive"},
         {"MissingMember",
-         [xml](const TempDir& d) { return WriteZip(d, "m.zip", {{"a.xml", xml}}).string() + ":b.xml"; },
+         [xml](const TempDir& d) {
+             return WriteZip(d, "m.zip", {{"a.xml", xml}}).string() + ":b.xml";
+         },
          "has no member \"b.xml\""},
         {"ZipWithoutAces",
-         [](const TempDir& d) { return WriteZip(d, "p.zip", {{"pies.xml", kPies}}).string(); },
+         [](const TempDir& d) {
+             return WriteZip(d, "p.zip", {{"pies.xml", kPies}}).string();
+         },
          "holds no ACES file; its XML files: pies.xml"},
         {"ZipWithoutXml",
-         [](const TempDir& d) { return WriteZip(d, "e.zip", {{"a.txt", "x"}}).string(); },
+         [](const TempDir& d) {
+             return WriteZip(d, "e.zip", {{"a.txt", "x"}}).string();
+         },
          "holds no XML file"},
     };
 }

@@ -21,8 +21,11 @@ TEST(QualifierTextTest, PlaceholdersTakeTheParametersInOrder) {
         const char* shown;
     } const cases[] = {
         {"w/ AC", {}, "w/ AC"},
-        {"w/ <p1 type=\"size\"/>mm Front Rotor Diameter", {{"305", "", "", ""}}, "w/ 305mm Front Rotor Diameter"},
-        {"<p1 type=\"num\"/> to <p2 type=\"num\"/> GVW", {{"6000", "lbs", "", ""}, {"8500", "lbs", "", ""}},
+        {"w/ <p1 type=\"size\"/>mm Front Rotor Diameter",
+         {{"305", "", "", ""}},
+         "w/ 305mm Front Rotor Diameter"},
+        {"<p1 type=\"num\"/> to <p2 type=\"num\"/> GVW",
+         {{"6000", "lbs", "", ""}, {"8500", "lbs", "", ""}},
          "6000 lbs to 8500 lbs GVW"},
         // The order is the placeholders' numbers, not where they stand.
         {"<p2/> before <p1/>", {{"a", "", "", ""}, {"b", "", "", ""}}, "b before a"},

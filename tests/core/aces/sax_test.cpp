@@ -13,7 +13,7 @@ using ::testing::StartsWith;
 
 // Records every event as a line.
 class Recorder : public SaxHandler {
-public:
+  public:
     std::vector<std::string> events;
     void StartElement(std::string_view name, const SaxAttributes& a, std::int64_t pos) override {
         std::string e = "start " + std::string(name) + " @" + std::to_string(pos);
@@ -110,7 +110,8 @@ TEST(Sax, AHandlerErrorEndsTheParseAndPropagates) {
 TEST(Sax, ParsesAcrossReadBuffers) {
     // Larger than one read buffer, so tokens straddle buffer boundaries.
     std::string xml = "<a>";
-    for (int i = 0; i < 60000; ++i) xml += "<b id=\"" + std::to_string(i) + "\">t" + std::to_string(i) + "</b>\n";
+    for (int i = 0; i < 60000; ++i)
+        xml += "<b id=\"" + std::to_string(i) + "\">t" + std::to_string(i) + "</b>\n";
     xml += "</a>";
     Recorder r;
     Sax sax(r);

@@ -50,8 +50,8 @@ inline const char* kTestSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // One App record on one line, valid against kTestSchema.
 inline std::string TestApp(int id, const std::string& part = "P-1") {
-    return "<App action=\"A\" id=\"" + std::to_string(id) + "\"><BaseVehicle id=\"1001\"/><Qty>1</Qty><Part>" + part +
-           "</Part></App>\n";
+    return "<App action=\"A\" id=\"" + std::to_string(id) +
+           "\"><BaseVehicle id=\"1001\"/><Qty>1</Qty><Part>" + part + "</Part></App>\n";
 }
 
 }  // namespace orrindale::test

@@ -28,15 +28,18 @@ std::vector<std::string> Texts(const SchemaValidationResult& result) {
 }
 
 class SchemaValidatorTest : public ::testing::Test {
-protected:
+  protected:
     std::string Schema() { return dir_.Write("aces.xsd", test::kTestSchema).string(); }
-    std::string File(const std::string& name, const std::string& text) { return dir_.Write(name, text).string(); }
+    std::string File(const std::string& name, const std::string& text) {
+        return dir_.Write(name, text).string();
+    }
     test::TempDir dir_;
 };
 
 TEST_F(SchemaValidatorTest, AValidFileHasNoViolationsAndProgressReachesTheEnd) {
-    std::string file = File("ok.xml", "<?xml version=\"1.0\"?>\n<ACES version=\"4.2\"><Header><Any/></Header>\n" +
-                                          test::TestApp(1) + test::TestApp(2) + "</ACES>\n");
+    std::string file =
+        File("ok.xml", "<?xml version=\"1.0\"?>\n<ACES version=\"4.2\"><Header><Any/></Header>\n" +
+                           test::TestApp(1) + test::TestApp(2) + "</ACES>\n");
     SchemaValidator validator(Schema());
     std::int64_t lastPosition = -1, lastTotal = -1;
     validator.SetProgressFunction([&](std::int64_t position, std::int64_t total) {
@@ -58,20 +61,25 @@ TEST_F(SchemaValidatorTest, EachViolationIsReportedWithItsLine) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"missing child", "<App action=\"A\" id=\"1\"><BaseVehicle id=\"1\"/>\n<Part>P</Part></App>\n",
+        {"missing child",
+         "<App action=\"A\" id=\"1\"><BaseVehicle id=\"1\"/>\n<Part>P</Part></App>\n",
          {"Line 3: Element 'Part': This element is not expected. Expected is ( Qty )."}},
-        {"value outside an enumeration", "<App action=\"X\" id=\"1\"><BaseVehicle id=\"1\"/><Qty>1</Qty><Part>P</Part></App>\n",
-         {"Line 2: Element 'App', attribute 'action': [facet 'enumeration'] The value 'X' is not an element of the "
+        {"value outside an enumeration",
+         "<App action=\"X\" id=\"1\"><BaseVehicle id=\"1\"/><Qty>1</Qty><Part>P</Part></App>\n",
+         {"Line 2: Element 'App', attribute 'action': [facet 'enumeration'] The value 'X' is not an element "
+          "of the "
           "set {'A', 'D'}."}},
         {"text that is not a positive integer",
-         test::TestApp(1) + "<App action=\"A\" id=\"2\"><BaseVehicle id=\"1\"/>\n<Qty>0</Qty><Part>P</Part></App>\n",
+         test::TestApp(1) +
+             "<App action=\"A\" id=\"2\"><BaseVehicle id=\"1\"/>\n<Qty>0</Qty><Part>P</Part></App>\n",
          {"Line 4: Element 'Qty': '0' is not a valid value of the atomic type 'xs:positiveInteger'."}},
         {"several, in file order",
          "<App action=\"A\" id=\"1\"><BaseVehicle id=\"1\"/><Qty>1</Qty><Part>P</Part><Note/></App>\n" +
              test::TestApp(2) + "<Asset/>\n",
          {"Line 2: Element 'Note': This element is not expected.",
           "Line 4: Element 'Asset': This element is not expected. Expected is ( App )."}},
-        {"a missing required attribute", "<App action=\"D\"><BaseVehicle id=\"1\"/><Qty>1</Qty><Part>P</Part></App>\n",
+        {"a missing required attribute",
+         "<App action=\"D\"><BaseVehicle id=\"1\"/><Qty>1</Qty><Part>P</Part></App>\n",
          {"Line 2: Element 'App': The attribute 'id' is required but missing."}},
     };
     SchemaValidator validator(Schema());
@@ -86,9 +94,10 @@ TEST_F(SchemaValidatorTest, EachViolationIsReportedWithItsLine) {
 }
 
 TEST_F(SchemaValidatorTest, MalformedXmlGivesOneViolationWhereItBreaks) {
-    std::string file = File("broken.xml", "<ACES version=\"4.2\">\n" + test::TestApp(1) +
-                                              "<App action=\"A\" id=\"2\"><BaseVehicle id=\"1\"/>\n" +
-                                              "<Qty>1</Qty><Part>P</Part></Ap>\n" + test::TestApp(3) + "</ACES>\n");
+    std::string file =
+        File("broken.xml", "<ACES version=\"4.2\">\n" + test::TestApp(1) +
+                               "<App action=\"A\" id=\"2\"><BaseVehicle id=\"1\"/>\n" +
+                               "<Qty>1</Qty><Part>P</Part></Ap>\n" + test::TestApp(3) + "</ACES>\n");
     SchemaValidationResult result = SchemaValidator(Schema()).Validate(file);
     ASSERT_EQ(result.Count(), 1u) << ::testing::PrintToString(Texts(result));
     EXPECT_EQ(result.violations[0].line, 4);
@@ -101,9 +110,10 @@ TEST_F(SchemaValidatorTest, LinesPastSixtyFiveThousandAreExact) {
     for (int i = 1; i <= 70000; ++i) text += test::TestApp(i);
     text += "<App action=\"A\" id=\"0\"><BaseVehicle id=\"1\"/><Qty>1</Qty><Part>P</Part></App>\n</ACES>\n";
     SchemaValidationResult result = SchemaValidator(Schema()).Validate(File("long.xml", text));
-    EXPECT_THAT(Texts(result),
-                ElementsAre("Line 70002: Element 'App', attribute 'id': '0' is not a valid value of the atomic type "
-                            "'xs:positiveInteger'."));
+    EXPECT_THAT(
+        Texts(result),
+        ElementsAre("Line 70002: Element 'App', attribute 'id': '0' is not a valid value of the atomic type "
+                    "'xs:positiveInteger'."));
 }
 
 TEST_F(SchemaValidatorTest, PackedFilesAreValidatedAsTheirXml) {
@@ -114,8 +124,9 @@ TEST_F(SchemaValidatorTest, PackedFilesAreValidatedAsTheirXml) {
     SchemaValidator validator(Schema());
     for (const std::string& name : {gz, zip, zip + ":f.xml"}) {
         SCOPED_TRACE(name);
-        EXPECT_THAT(Texts(validator.Validate(name)),
-                    ElementsAre("Line 3: Element 'Part': This element is not expected. Expected is ( Qty )."));
+        EXPECT_THAT(
+            Texts(validator.Validate(name)),
+            ElementsAre("Line 3: Element 'Part': This element is not expected. Expected is ( Qty )."));
     }
 }
 
@@ -169,24 +180,27 @@ TEST_F(SchemaValidatorTest, ViolationsPastTheLimitAreOnlyCounted) {
 TEST_F(SchemaValidatorTest, EntitiesAndExternalDocumentTypesAreNeverRead) {
     SchemaValidator validator(Schema());
     std::string secret = File("secret.txt", "SECRET");
-    std::string declared = File("declared.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE ACES [\n<!ENTITY leak SYSTEM \"" +
-                                                    secret + "\">\n]>\n<ACES version=\"4.2\">\n" +
-                                                    "<App action=\"&leak;\" id=\"1\"/></ACES>\n");
+    std::string declared =
+        File("declared.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE ACES [\n<!ENTITY leak SYSTEM \"" + secret +
+                                 "\">\n]>\n<ACES version=\"4.2\">\n" +
+                                 "<App action=\"&leak;\" id=\"1\"/></ACES>\n");
     SchemaValidationResult result = validator.Validate(declared);
     ASSERT_EQ(result.Count(), 1u) << ::testing::PrintToString(Texts(result));
     EXPECT_EQ(result.violations[0].line, 3);
     EXPECT_THAT(result.violations[0].message, HasSubstr("declares the entity \"leak\""));
 
-    std::string lol = File("lol.xml", "<!DOCTYPE ACES [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
-                                      "<ACES version=\"4.2\"><Header><X>&b;</X></Header></ACES>\n");
+    std::string lol = File("lol.xml",
+                           "<!DOCTYPE ACES [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
+                           "<ACES version=\"4.2\"><Header><X>&b;</X></Header></ACES>\n");
     EXPECT_THAT(Texts(validator.Validate(lol)), ElementsAre(HasSubstr("declares the entity \"a\"")));
 
     // An external document type that would declare an entity and a default attribute.
     File("types.dtd", "<!ENTITY hidden \"SECRET\"><!ATTLIST ACES version CDATA \"4.2\">");
-    std::string external = File("external.xml", "<!DOCTYPE ACES SYSTEM \"types.dtd\">\n<ACES>" +
-                                                    test::TestApp(1) + "</ACES>\n");
+    std::string external =
+        File("external.xml", "<!DOCTYPE ACES SYSTEM \"types.dtd\">\n<ACES>" + test::TestApp(1) + "</ACES>\n");
     result = validator.Validate(external);
-    EXPECT_THAT(Texts(result), ElementsAre("Line 2: Element 'ACES': The attribute 'version' is required but missing."));
+    EXPECT_THAT(Texts(result),
+                ElementsAre("Line 2: Element 'ACES': The attribute 'version' is required but missing."));
     for (const auto& text : Texts(result)) EXPECT_THAT(text, Not(HasSubstr("SECRET")));
 }
 
@@ -224,15 +238,15 @@ TEST_F(SchemaValidatorTest, ASchemaMayIncludeAnotherFromTheDisk) {
 }
 
 class SchemaChoiceTest : public ::testing::Test {
-protected:
+  protected:
     // A folder of schemas: file name → the version attribute of its schema element ("" for none).
     std::string Folder(const std::map<std::string, std::string>& schemas) {
         auto folder = dir_.path() / ("f" + std::to_string(++folders_));
         std::filesystem::create_directory(folder);
         for (const auto& [name, version] : schemas) {
             std::string attribute = version.empty() ? "" : " version=\"" + version + "\"";
-            std::ofstream(folder / name) << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"" + attribute +
-                                                   "/>";
+            std::ofstream(folder / name)
+                << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"" + attribute + "/>";
         }
         return folder.string();
     }
@@ -247,7 +261,8 @@ TEST_F(SchemaChoiceTest, TheSchemaOfAVersionIsFoundByItsAttributeOrName) {
         std::string chosen;  // empty: none fits
     };
     const std::vector<Case> cases = {
-        {{{"ACES_4_1.xsd", ""}, {"ACES_4_2_XSD_REV1.xsd", ""}, {"ACES_4_2_XSD_REV2.xsd", ""}}, "4.2",
+        {{{"ACES_4_1.xsd", ""}, {"ACES_4_2_XSD_REV1.xsd", ""}, {"ACES_4_2_XSD_REV2.xsd", ""}},
+         "4.2",
          "ACES_4_2_XSD_REV2.xsd"},
         {{{"current.xsd", "4.2"}, {"older.xsd", "4.1"}, {"ACES_3_2.xsd", ""}}, "4.2", "current.xsd"},
         {{{"current.xsd", "4.2"}, {"older.xsd", "4.1"}, {"ACES_3_2.xsd", ""}}, "3.2", "ACES_3_2.xsd"},
@@ -257,7 +272,9 @@ TEST_F(SchemaChoiceTest, TheSchemaOfAVersionIsFoundByItsAttributeOrName) {
         // A version attribute decides over the name.
         {{{"ACES_4_2.xsd", "4.1"}}, "4.2", ""},
         // Other versions that hold the same digits.
-        {{{"aces-14.2.xsd", ""}, {"aces-4.21.xsd", ""}, {"aces_4_2_1.xsd", ""}, {"s.xsd", "4.2.1"}}, "4.2", ""},
+        {{{"aces-14.2.xsd", ""}, {"aces-4.21.xsd", ""}, {"aces_4_2_1.xsd", ""}, {"s.xsd", "4.2.1"}},
+         "4.2",
+         ""},
         {{{"ACES_4_2.xsd", ""}}, "3.0", ""},
         {{{"ACES_4_2.xsd", ""}}, "4.*", ""},
     };
@@ -269,10 +286,12 @@ TEST_F(SchemaChoiceTest, TheSchemaOfAVersionIsFoundByItsAttributeOrName) {
                 FindSchemaForVersion(folder, c.version);
                 FAIL() << "a schema was chosen";
             } catch (const SchemaError& e) {
-                EXPECT_THAT(e.what(), HasSubstr("\"" + folder + "\" holds no schema for ACES version " + c.version));
+                EXPECT_THAT(e.what(),
+                            HasSubstr("\"" + folder + "\" holds no schema for ACES version " + c.version));
             }
         } else {
-            EXPECT_EQ(FindSchemaForVersion(folder, c.version), (std::filesystem::path(folder) / c.chosen).string());
+            EXPECT_EQ(FindSchemaForVersion(folder, c.version),
+                      (std::filesystem::path(folder) / c.chosen).string());
         }
     }
 }

@@ -21,20 +21,21 @@ using ::testing::IsEmpty;
 constexpr int kThisYear = 2026;  // Years up to 2029 are plausible
 
 std::string App(int id, const std::string& children, const std::string& ref = "") {
-    return "<App action=\"A\" id=\"" + std::to_string(id) + "\"" + (ref.empty() ? "" : " ref=\"" + ref + "\"") + ">" +
-           children + "</App>\n";
+    return "<App action=\"A\" id=\"" + std::to_string(id) + "\"" +
+           (ref.empty() ? "" : " ref=\"" + ref + "\"") + ">" + children + "</App>\n";
 }
 
 // A rotor for a base vehicle that the fixture databases know, at a position the PCdb allows.
 std::string Rotor(const std::string& vehicle = "<BaseVehicle id=\"1001\"/>", const std::string& part = "R-1",
                   const std::string& extra = "", const std::string& qty = "1") {
-    return vehicle + "<PartType id=\"1684\"/><Position id=\"22\"/>" + extra + "<Qty>" + qty + "</Qty><Part>" + part +
-           "</Part>";
+    return vehicle + "<PartType id=\"1684\"/><Position id=\"22\"/>" + extra + "<Qty>" + qty + "</Qty><Part>" +
+           part + "</Part>";
 }
 
 std::string ByYears(int from, int to, const std::string& part, const std::string& position = "22") {
-    return "<Make id=\"1\"/><Model id=\"1\"/><Years from=\"" + std::to_string(from) + "\" to=\"" + std::to_string(to) +
-           "\"/><PartType id=\"1684\"/><Position id=\"" + position + "\"/><Qty>1</Qty><Part>" + part + "</Part>";
+    return "<Make id=\"1\"/><Model id=\"1\"/><Years from=\"" + std::to_string(from) + "\" to=\"" +
+           std::to_string(to) + "\"/><PartType id=\"1684\"/><Position id=\"" + position +
+           "\"/><Qty>1</Qty><Part>" + part + "</Part>";
 }
 
 class ChecksTest : public ::testing::Test {
@@ -65,7 +66,8 @@ class ChecksTest : public ::testing::Test {
     }
     std::vector<int> RelatedApps(std::int64_t record, ProblemKind kind) const {
         std::vector<int> apps;
-        for (std::uint32_t r : checks_.Related(*file_, record, kind)) apps.push_back(file_->LoadedRecord(static_cast<int>(r)).Id());
+        for (std::uint32_t r : checks_.Related(*file_, record, kind))
+            apps.push_back(file_->LoadedRecord(static_cast<int>(r)).Id());
         return apps;
     }
 
@@ -83,7 +85,9 @@ struct OneApp {
     std::string children;
     std::vector<std::string> messages;  // "kind: message"
 };
-void PrintTo(const OneApp& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OneApp& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OneAppTest : public ChecksTest, public ::testing::WithParamInterface<OneApp> {};
 
@@ -92,7 +96,8 @@ TEST_P(OneAppTest, FindsExactlyTheProblemsOfTheApplication) {
     const ApplicationChecks& checks = Check(App(7, c.children));
     EXPECT_EQ(Messages(0), c.messages);
     ProblemSet expected = 0;
-    for (const std::string& m : c.messages) expected |= ProblemBit(*ProblemKindFromName(m.substr(0, m.find(':'))));
+    for (const std::string& m : c.messages)
+        expected |= ProblemBit(*ProblemKindFromName(m.substr(0, m.find(':'))));
     EXPECT_EQ(checks.ProblemsOf(0), expected);
     EXPECT_EQ(checks.RecordsWithProblems(), expected ? 1 : 0);
 }
@@ -105,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                Rotor("<BaseVehicle id=\"588822\"/>"),
                {"unknown-id: BaseVehicle 588822 is not in the VCdb (2015-06-26)"}},
         OneApp{"UnknownAttributeAndPartType",
-               "<BaseVehicle id=\"1001\"/><EngineBase id=\"77\"/><PartType id=\"9999\"/><Qty>1</Qty><Part>X</Part>",
+               "<BaseVehicle id=\"1001\"/><EngineBase id=\"77\"/><PartType "
+               "id=\"9999\"/><Qty>1</Qty><Part>X</Part>",
                {"unknown-id: EngineBase 77 is not in the VCdb (2015-06-26)",
                 "unknown-id: PartType 9999 is not in the PCdb (2015-06-27)"}},
         OneApp{"UnknownMakeOfAVehicleByYears",
@@ -113,38 +119,51 @@ INSTANTIATE_TEST_SUITE_P(
                "<Qty>1</Qty><Part>X</Part>",
                {"unknown-id: Make 99 is not in the VCdb (2015-06-26)"}},
         OneApp{"PositionNotAllowedForThePartType",
-               "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position id=\"30\"/><Qty>1</Qty><Part>X</Part>",
+               "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position "
+               "id=\"30\"/><Qty>1</Qty><Part>X</Part>",
                {"position-not-valid: Position 30 is not valid for PartType 1896 in the PCdb (2015-06-27)"}},
         OneApp{"UnknownPositionIsNotAlsoAnInvalidPair",
-               "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position id=\"555\"/><Qty>1</Qty><Part>X</Part>",
+               "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position "
+               "id=\"555\"/><Qty>1</Qty><Part>X</Part>",
                {"unknown-id: Position 555 is not in the PCdb (2015-06-27)"}},
-        OneApp{"YearsReversed", ByYears(2006, 2003, "X"),
+        OneApp{"YearsReversed",
+               ByYears(2006, 2003, "X"),
                {"bad-years: Years from 2006 to 2003: the first year is after the last"}},
-        OneApp{"YearsBeforeTheFirstCar", ByYears(1850, 1852, "X"),
+        OneApp{"YearsBeforeTheFirstCar",
+               ByYears(1850, 1852, "X"),
                {"bad-years: Years from 1850 to 1852 are outside 1896 to 2029"}},
-        OneApp{"YearsTooFarAhead", ByYears(2027, 2030, "X"),
+        OneApp{"YearsTooFarAhead",
+               ByYears(2027, 2030, "X"),
                {"bad-years: Years from 2027 to 2030 are outside 1896 to 2029"}},
         OneApp{"YearsAtBothEnds", ByYears(1896, 2029, "X"), {}},
-        OneApp{"QtyEmpty", Rotor("<BaseVehicle id=\"1001\"/>", "R-1", "", ""),
-               {"bad-qty: Qty is empty"}},
-        OneApp{"QtyZero", "<BaseVehicle id=\"1001\"/><Qty>0</Qty><Part>X</Part>", {"bad-qty: Qty 0 is not more than zero"}},
-        OneApp{"QtyNegative", "<BaseVehicle id=\"1001\"/><Qty>-2</Qty><Part>X</Part>",
+        OneApp{"QtyEmpty", Rotor("<BaseVehicle id=\"1001\"/>", "R-1", "", ""), {"bad-qty: Qty is empty"}},
+        OneApp{"QtyZero",
+               "<BaseVehicle id=\"1001\"/><Qty>0</Qty><Part>X</Part>",
+               {"bad-qty: Qty 0 is not more than zero"}},
+        OneApp{"QtyNegative",
+               "<BaseVehicle id=\"1001\"/><Qty>-2</Qty><Part>X</Part>",
                {"bad-qty: Qty -2 is not more than zero"}},
-        OneApp{"QtyNotANumber", "<BaseVehicle id=\"1001\"/><Qty>two</Qty><Part>X</Part>",
+        OneApp{"QtyNotANumber",
+               "<BaseVehicle id=\"1001\"/><Qty>two</Qty><Part>X</Part>",
                {"bad-qty: Qty \"two\" is not a number"}},
-        OneApp{"QtyInfinityIsNotANumber", "<BaseVehicle id=\"1001\"/><Qty>inf</Qty><Part>X</Part>",
+        OneApp{"QtyInfinityIsNotANumber",
+               "<BaseVehicle id=\"1001\"/><Qty>inf</Qty><Part>X</Part>",
                {"bad-qty: Qty \"inf\" is not a number"}},
         OneApp{"QtyWithDecimalsAndSpaces", "<BaseVehicle id=\"1001\"/><Qty> 1.5 </Qty><Part>X</Part>", {}},
         OneApp{"QtyMissing", "<BaseVehicle id=\"1001\"/><Part>X</Part>", {"bad-qty: Qty is missing"}},
         OneApp{"PartMissing", "<BaseVehicle id=\"1001\"/><Qty>1</Qty>", {"missing-part: Part is missing"}},
-        OneApp{"PartBlank", "<BaseVehicle id=\"1001\"/><Qty>1</Qty><Part>  </Part>", {"missing-part: Part is empty"}},
-        OneApp{"PartNumberOfAces5", "<BaseVehicle id=\"1001\"/><Qty>1</Qty><PartNumber>P-5</PartNumber>", {}}),
+        OneApp{"PartBlank",
+               "<BaseVehicle id=\"1001\"/><Qty>1</Qty><Part>  </Part>",
+               {"missing-part: Part is empty"}},
+        OneApp{
+            "PartNumberOfAces5", "<BaseVehicle id=\"1001\"/><Qty>1</Qty><PartNumber>P-5</PartNumber>", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChecksTest, WithoutDatabasesOnlyTheChecksThatNeedNoneRun) {
     const auto& checks = Check(App(1, Rotor("<BaseVehicle id=\"588822\"/>")) +
-                                   App(2, "<BaseVehicle id=\"1\"/><PartType id=\"1896\"/><Position id=\"30\"/>"
-                                          "<Qty>0</Qty><Part>X</Part>"),
+                                   App(2,
+                                       "<BaseVehicle id=\"1\"/><PartType id=\"1896\"/><Position id=\"30\"/>"
+                                       "<Qty>0</Qty><Part>X</Part>"),
                                false);
     EXPECT_EQ(checks.ProblemsOf(0), 0);
     EXPECT_EQ(checks.ProblemsOf(1), ProblemBit(ProblemKind::BadQty));
@@ -182,12 +201,12 @@ TEST_F(ChecksTest, YearsThatMeetOverlapForTheYearsTheyShare) {
 
 TEST_F(ChecksTest, OverlapsNeedTheSameQualifiersNotesAndLabel) {
     const std::string bv = "<BaseVehicle id=\"1001\"/>";
-    const auto& checks =
-        Check(App(1, Rotor(bv, "A")) + App(2, Rotor(bv, "B")) +
-              App(3, Rotor(bv, "C", "<Note>w/ sport package</Note>")) +
-              App(4, Rotor(bv, "D", "<MfrLabel>Premium</MfrLabel>")) + App(5, Rotor(bv, "E", "<MfrLabel>Premium</MfrLabel>")) +
-              App(6, Rotor(bv, "F", "<Qual id=\"1\"><text>w/ AC</text></Qual>")) +
-              App(7, Rotor("<BaseVehicle id=\"1002\"/>", "G")));
+    const auto& checks = Check(App(1, Rotor(bv, "A")) + App(2, Rotor(bv, "B")) +
+                               App(3, Rotor(bv, "C", "<Note>w/ sport package</Note>")) +
+                               App(4, Rotor(bv, "D", "<MfrLabel>Premium</MfrLabel>")) +
+                               App(5, Rotor(bv, "E", "<MfrLabel>Premium</MfrLabel>")) +
+                               App(6, Rotor(bv, "F", "<Qual id=\"1\"><text>w/ AC</text></Qual>")) +
+                               App(7, Rotor("<BaseVehicle id=\"1002\"/>", "G")));
     std::vector<ProblemSet> sets;
     for (int i = 0; i < 7; ++i) sets.push_back(checks.ProblemsOf(i));
     const ProblemSet o = ProblemBit(ProblemKind::Overlap);
@@ -196,28 +215,31 @@ TEST_F(ChecksTest, OverlapsNeedTheSameQualifiersNotesAndLabel) {
 }
 
 TEST_F(ChecksTest, AssetsAreNotChecked) {
-    const auto& checks = Check("<Asset action=\"A\" id=\"1\"><BaseVehicle id=\"588822\"/><AssetName>a</AssetName></Asset>\n" +
-                               App(2, Rotor()));
+    const auto& checks =
+        Check("<Asset action=\"A\" id=\"1\"><BaseVehicle id=\"588822\"/><AssetName>a</AssetName></Asset>\n" +
+              App(2, Rotor()));
     EXPECT_EQ(checks.RecordsWithProblems(), 0);
 }
 
 TEST_F(ChecksTest, CancelLeavesNoResult) {
     std::string apps;
-    for (int i = 0; i < 20000; ++i) apps += App(i, Rotor("<BaseVehicle id=\"1001\"/>", "P" + std::to_string(i)));
+    for (int i = 0; i < 20000; ++i)
+        apps += App(i, Rotor("<BaseVehicle id=\"1001\"/>", "P" + std::to_string(i)));
     file_ = std::make_unique<DataProvider>();
     test::LoadXml(*file_, dir_, test::Aces(apps));
     std::atomic<bool> cancel{false};
     std::int64_t lastDone = -1;
     bool sawProgress = false;
-    bool finished = checks_.Run(*file_, ReferenceIndex(), {2, kThisYear},
-                                [&](std::int64_t done, std::int64_t total) {
-                                    EXPECT_GE(done, lastDone);
-                                    EXPECT_LE(done, total);
-                                    lastDone = done;
-                                    sawProgress = true;
-                                    cancel = true;
-                                },
-                                &cancel);
+    bool finished = checks_.Run(
+        *file_, ReferenceIndex(), {2, kThisYear},
+        [&](std::int64_t done, std::int64_t total) {
+            EXPECT_GE(done, lastDone);
+            EXPECT_LE(done, total);
+            lastDone = done;
+            sawProgress = true;
+            cancel = true;
+        },
+        &cancel);
     EXPECT_TRUE(sawProgress);
     EXPECT_FALSE(finished);
     EXPECT_FALSE(checks_.Done());
@@ -234,7 +256,8 @@ TEST_F(ChecksTest, TheParallelPassFindsWhatTheSingleThreadFinds) {
         const std::string part = "P" + std::to_string(random() % 50);
         const std::string qty = random() % 100 == 0 ? "0" : "1";
         apps += App(i, "<Make id=\"" + std::to_string(vehicle % 8) + "\"/><Model id=\"1\"/><Years from=\"" +
-                           std::to_string(from) + "\" to=\"" + std::to_string(from + static_cast<int>(random() % 3)) +
+                           std::to_string(from) + "\" to=\"" +
+                           std::to_string(from + static_cast<int>(random() % 3)) +
                            "\"/><PartType id=\"1684\"/><Position id=\"" + (random() % 2 ? "22" : "30") +
                            "\"/><Qty>" + qty + "</Qty><Part>" + part + "</Part>");
     }
@@ -255,8 +278,10 @@ TEST_F(ChecksTest, TheParallelPassFindsWhatTheSingleThreadFinds) {
     for (int i = 0; i < 30000; ++i) {
         ASSERT_EQ(one.ProblemsOf(i), two.ProblemsOf(i)) << i;
         if (i % 97 == 0) {
-            EXPECT_EQ(one.Related(*file_, i, ProblemKind::Duplicate), two.Related(*file_, i, ProblemKind::Duplicate));
-            EXPECT_EQ(one.Related(*file_, i, ProblemKind::Overlap), two.Related(*file_, i, ProblemKind::Overlap));
+            EXPECT_EQ(one.Related(*file_, i, ProblemKind::Duplicate),
+                      two.Related(*file_, i, ProblemKind::Duplicate));
+            EXPECT_EQ(one.Related(*file_, i, ProblemKind::Overlap),
+                      two.Related(*file_, i, ProblemKind::Overlap));
         }
     }
 }
@@ -266,8 +291,8 @@ TEST(ProblemKindTest, NamesAreStableAndRoundTrip) {
     EXPECT_EQ(ProblemSetText(ProblemBit(ProblemKind::UnknownId) | ProblemBit(ProblemKind::Overlap) |
                              ProblemBit(ProblemKind::BadQty)),
               "unknown-id; bad-qty; overlap");
-    for (const char* name : {"unknown-id", "replaced-qualifier", "qualifier-params", "position-not-valid", "bad-years",
-                             "bad-qty", "missing-part", "duplicate", "overlap"}) {
+    for (const char* name : {"unknown-id", "replaced-qualifier", "qualifier-params", "position-not-valid",
+                             "bad-years", "bad-qty", "missing-part", "duplicate", "overlap"}) {
         auto kind = ProblemKindFromName(name);
         ASSERT_TRUE(kind) << name;
         EXPECT_EQ(ProblemKindName(*kind), name);

@@ -19,9 +19,10 @@ class QualifierChecksTest : public ::testing::Test {
   protected:
     std::vector<std::string> MessagesOf(const std::string& quals, bool withQdb = true) {
         DataProvider file;
-        test::LoadXml(file, dir_, test::Aces("<App id=\"1\"><BaseVehicle id=\"1\"/>" + quals +
-                                             "<Qty>1</Qty><Part>P</Part></App>"),
-                      "f" + std::to_string(++n_) + ".xml");
+        test::LoadXml(
+            file, dir_,
+            test::Aces("<App id=\"1\"><BaseVehicle id=\"1\"/>" + quals + "<Qty>1</Qty><Part>P</Part></App>"),
+            "f" + std::to_string(++n_) + ".xml");
         auto qdb = AccessDatabase::Open(test::FixtureDatabase("qdb"));
         ReferenceIndex refs({}, {}, {withQdb ? qdb.get() : nullptr, "2015-06-25"});
         ApplicationChecks checks;
@@ -38,20 +39,22 @@ class QualifierChecksTest : public ::testing::Test {
 
 TEST_F(QualifierChecksTest, QualifiersAreCheckedAgainstTheQdb) {
     EXPECT_THAT(MessagesOf("<Qual id=\"1\"><text>w/ AC</text></Qual>"), IsEmpty());
-    EXPECT_THAT(MessagesOf("<Qual id=\"2\"><param value=\"305\"/><text>w/ 305mm</text></Qual>"
-                           "<Qual id=\"3\"><param value=\"6000\" uom=\"lbs\"/><param value=\"8500\" uom=\"lbs\"/>"
-                           "<text/></Qual>"),
-                IsEmpty());
+    EXPECT_THAT(
+        MessagesOf("<Qual id=\"2\"><param value=\"305\"/><text>w/ 305mm</text></Qual>"
+                   "<Qual id=\"3\"><param value=\"6000\" uom=\"lbs\"/><param value=\"8500\" uom=\"lbs\"/>"
+                   "<text/></Qual>"),
+        IsEmpty());
     EXPECT_THAT(MessagesOf("<Qual id=\"99\"><text>w/ something</text></Qual>"),
                 ElementsAre("unknown-id: Qual 99 is not in the Qdb (2015-06-25)"));
     EXPECT_THAT(MessagesOf("<Qual id=\"4\"><text>w/o AC</text></Qual>"),
                 ElementsAre("replaced-qualifier: Qual 4 is replaced by Qual 1 in the Qdb (2015-06-25)"));
-    EXPECT_THAT(MessagesOf("<Qual id=\"3\"><param value=\"6000\"/><text>6000 to ? lbs</text></Qual>"
-                           "<Qual id=\"1\"><param value=\"Y\"/><text>w/ AC</text></Qual>"),
-                ElementsAre("qualifier-params: Qual 3 has 1 parameter, its text in the Qdb (2015-06-25) has 2 "
-                            "placeholders",
-                            "qualifier-params: Qual 1 has 1 parameter, its text in the Qdb (2015-06-25) has 0 "
-                            "placeholders"));
+    EXPECT_THAT(
+        MessagesOf("<Qual id=\"3\"><param value=\"6000\"/><text>6000 to ? lbs</text></Qual>"
+                   "<Qual id=\"1\"><param value=\"Y\"/><text>w/ AC</text></Qual>"),
+        ElementsAre("qualifier-params: Qual 3 has 1 parameter, its text in the Qdb (2015-06-25) has 2 "
+                    "placeholders",
+                    "qualifier-params: Qual 1 has 1 parameter, its text in the Qdb (2015-06-25) has 0 "
+                    "placeholders"));
     // Without a Qdb nothing is said about qualifiers.
     EXPECT_THAT(MessagesOf("<Qual id=\"99\"><param value=\"1\"/><text>x</text></Qual>", false), IsEmpty());
 }
@@ -61,10 +64,21 @@ TEST_F(QualifierChecksTest, QualifierIdsAndParametersTakePartInDuplicates) {
     DataProvider file;
     const std::string rest = "<Qty>1</Qty><Part>P</Part>";
     test::LoadXml(file, dir_,
-                  test::Aces("<App id=\"1\"><BaseVehicle id=\"1\"/><Qual id=\"2\"><param value=\"305\"/><text>t</text></Qual>" + rest + "</App>"
-                             "<App id=\"2\"><BaseVehicle id=\"1\"/><Qual id=\"2\"><param value=\"306\"/><text>t</text></Qual>" + rest + "</App>"
-                             "<App id=\"3\"><BaseVehicle id=\"1\"/><Qual id=\"5\"><param value=\"305\"/><text>t</text></Qual>" + rest + "</App>"
-                             "<App id=\"4\"><BaseVehicle id=\"1\"/><Qual id=\"2\"><param value=\"305\"/><text>t</text></Qual>" + rest + "</App>"));
+                  test::Aces("<App id=\"1\"><BaseVehicle id=\"1\"/><Qual id=\"2\"><param "
+                             "value=\"305\"/><text>t</text></Qual>" +
+                             rest +
+                             "</App>"
+                             "<App id=\"2\"><BaseVehicle id=\"1\"/><Qual id=\"2\"><param "
+                             "value=\"306\"/><text>t</text></Qual>" +
+                             rest +
+                             "</App>"
+                             "<App id=\"3\"><BaseVehicle id=\"1\"/><Qual id=\"5\"><param "
+                             "value=\"305\"/><text>t</text></Qual>" +
+                             rest +
+                             "</App>"
+                             "<App id=\"4\"><BaseVehicle id=\"1\"/><Qual id=\"2\"><param "
+                             "value=\"305\"/><text>t</text></Qual>" +
+                             rest + "</App>"));
     ApplicationChecks checks;
     ASSERT_TRUE(checks.Run(file, ReferenceIndex(), {1, 2026}));
     const ProblemSet dup = ProblemBit(ProblemKind::Duplicate);

@@ -8,8 +8,8 @@
 #include "core/aces/data_provider.h"
 #include "core/compare/comparison_display.h"
 #include "core/compare/comparison_grid_source.h"
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 #include "support/test_support.h"
 
@@ -21,8 +21,8 @@ using ::testing::ElementsAreArray;
 
 // An App element with the given children; ids, actions and refs differ from file to file.
 std::string App(int id, const std::string& children, const std::string& action = "A") {
-    return "<App action=\"" + action + "\" id=\"" + std::to_string(id) + "\" ref=\"R" + std::to_string(id * 7) +
-           "\">" + children + "</App>\n";
+    return "<App action=\"" + action + "\" id=\"" + std::to_string(id) + "\" ref=\"R" +
+           std::to_string(id * 7) + "\">" + children + "</App>\n";
 }
 
 const std::string kCamryPads =
@@ -41,11 +41,13 @@ std::string WithNote(const std::string& note, const std::string& part) {
            "</Note><PartType id=\"1896\"/><Position id=\"22\"/><Qty>1</Qty><Part>" + part + "</Part>";
 }
 std::string Part(const std::string& number, const std::string& qty = "1") {
-    return "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position id=\"22\"/><Qty>" + qty + "</Qty><Part>" +
-           number + "</Part>";
+    return "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position id=\"22\"/><Qty>" + qty +
+           "</Qty><Part>" + number + "</Part>";
 }
 
-std::string Aces(const std::string& apps) { return "<ACES version=\"4.2\">\n" + apps + "</ACES>\n"; }
+std::string Aces(const std::string& apps) {
+    return "<ACES version=\"4.2\">\n" + apps + "</ACES>\n";
+}
 
 // One case: two files' applications and what the comparison should find. Differences are written
 // "A1" (added, new file's record 1), "R0" (removed, old record 0), "C2<0" (new 2 changes old 0).
@@ -57,7 +59,9 @@ struct Case {
     std::vector<std::string> differences;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::string> Describe(const FileComparison& comparison) {
     std::vector<std::string> out;
@@ -78,34 +82,66 @@ std::vector<std::string> Describe(const FileComparison& comparison) {
 }
 
 const Case kCases[] = {
-    {"SameFilesOtherIdsActionsAndRefs", App(1, kCamryPads) + App(2, kCivicPads),
-     App(9, kCamryPads, "D") + App(8, kCivicPads), {0, 0, 0, 2}, {}},
+    {"SameFilesOtherIdsActionsAndRefs",
+     App(1, kCamryPads) + App(2, kCivicPads),
+     App(9, kCamryPads, "D") + App(8, kCivicPads),
+     {0, 0, 0, 2},
+     {}},
     {"Added", App(1, kCamryPads), App(1, kCamryPads) + App(2, kCamryRotor), {1, 0, 0, 1}, {"A1"}},
     {"Removed", App(1, kCamryPads) + App(2, kCamryRotor), App(2, kCamryRotor), {0, 1, 0, 1}, {"R0"}},
-    {"ChangedPartNumber", App(1, kCamryPads) + App(2, kCivicPads), App(1, kCivicPads) + App(2, Part("ABC124")),
-     {0, 0, 1, 1}, {"C1<0"}},
-    {"ChangedQuantityIsAChangeOfThePart", App(1, Part("ABC123", "1")), App(1, Part("ABC123", "2")), {0, 0, 1, 0},
+    {"ChangedPartNumber",
+     App(1, kCamryPads) + App(2, kCivicPads),
+     App(1, kCivicPads) + App(2, Part("ABC124")),
+     {0, 0, 1, 1},
+     {"C1<0"}},
+    {"ChangedQuantityIsAChangeOfThePart",
+     App(1, Part("ABC123", "1")),
+     App(1, Part("ABC123", "2")),
+     {0, 0, 1, 0},
      {"C0<0"}},
     {"ChangedQualifier", App(1, WithQual("w/ AC")), App(1, WithQual("w/o AC")), {0, 0, 1, 0}, {"C0<0"}},
-    {"ChangedNote", App(1, WithNote("Ceramic", "P1")), App(1, WithNote("Semi-metallic", "P1")), {0, 0, 1, 0},
+    {"ChangedNote",
+     App(1, WithNote("Ceramic", "P1")),
+     App(1, WithNote("Semi-metallic", "P1")),
+     {0, 0, 1, 0},
      {"C0<0"}},
-    {"PartNumberAndQualifierBothChangedAreAddedAndRemoved", App(1, WithQual("w/ AC", "ABC123")),
-     App(1, WithQual("w/o AC", "ABC999")), {1, 1, 0, 0}, {"A0", "R0"}},
-    {"OtherVehicleIsAddedAndRemoved", App(1, kCamryPads),
-     App(1, "<BaseVehicle id=\"1002\"/><PartType id=\"1896\"/><Position id=\"22\"/><Qty>1</Qty><Part>ABC123</Part>"),
-     {1, 1, 0, 0}, {"A0", "R0"}},
-    {"DuplicatesInTheOldFileCountEach", App(1, kCamryPads) + App(2, kCamryPads) + App(3, kCamryPads),
-     App(1, kCamryPads), {0, 2, 0, 1}, {"R1", "R2"}},
-    {"DuplicatesInTheNewFileCountEach", App(1, kCamryPads), App(1, kCamryRotor) + App(2, kCamryPads) +
-     App(3, kCamryPads), {2, 0, 0, 1}, {"A0", "A2"}},
-    {"SeveralChangesOfOneFitmentPairInFileOrder", App(1, Part("P1")) + App(2, Part("P2")),
-     App(1, Part("P3")) + App(2, Part("P4")) + App(3, Part("P5")), {1, 0, 2, 0}, {"C0<0", "C1<1", "A2"}},
-    {"TextsCompareByContentNotPoolOrder", App(1, Part("P1")) + App(2, WithNote("n", "P2")),
-     App(2, WithNote("n", "P2")) + App(1, Part("P1")), {0, 0, 0, 2}, {}},
+    {"PartNumberAndQualifierBothChangedAreAddedAndRemoved",
+     App(1, WithQual("w/ AC", "ABC123")),
+     App(1, WithQual("w/o AC", "ABC999")),
+     {1, 1, 0, 0},
+     {"A0", "R0"}},
+    {"OtherVehicleIsAddedAndRemoved",
+     App(1, kCamryPads),
+     App(1,
+         "<BaseVehicle id=\"1002\"/><PartType id=\"1896\"/><Position "
+         "id=\"22\"/><Qty>1</Qty><Part>ABC123</Part>"),
+     {1, 1, 0, 0},
+     {"A0", "R0"}},
+    {"DuplicatesInTheOldFileCountEach",
+     App(1, kCamryPads) + App(2, kCamryPads) + App(3, kCamryPads),
+     App(1, kCamryPads),
+     {0, 2, 0, 1},
+     {"R1", "R2"}},
+    {"DuplicatesInTheNewFileCountEach",
+     App(1, kCamryPads),
+     App(1, kCamryRotor) + App(2, kCamryPads) + App(3, kCamryPads),
+     {2, 0, 0, 1},
+     {"A0", "A2"}},
+    {"SeveralChangesOfOneFitmentPairInFileOrder",
+     App(1, Part("P1")) + App(2, Part("P2")),
+     App(1, Part("P3")) + App(2, Part("P4")) + App(3, Part("P5")),
+     {1, 0, 2, 0},
+     {"C0<0", "C1<1", "A2"}},
+    {"TextsCompareByContentNotPoolOrder",
+     App(1, Part("P1")) + App(2, WithNote("n", "P2")),
+     App(2, WithNote("n", "P2")) + App(1, Part("P1")),
+     {0, 0, 0, 2},
+     {}},
     {"ReorderedChildrenAreAnotherApplication",
      App(1, "<BaseVehicle id=\"1001\"/><BodyNumDoors id=\"2\"/><DriveType id=\"1\"/><Part>X</Part>"),
      App(1, "<BaseVehicle id=\"1001\"/><DriveType id=\"1\"/><BodyNumDoors id=\"2\"/><Part>X</Part>"),
-     {1, 1, 0, 0}, {"A0", "R0"}},
+     {1, 1, 0, 0},
+     {"A0", "R0"}},
     {"EmptyOldFile", "", App(1, kCamryPads) + App(2, kCamryPads), {2, 0, 0, 0}, {"A0", "A1"}},
 };
 
@@ -146,9 +182,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ComparisonCases, ::testing::ValuesIn(kCases),
 TEST(FileComparisonTest, CountsAddUpToBothFilesAndSwappingSwapsThem) {
     test::TempDir dir;
     DataProvider a, b;
-    a.Load(dir.Write("a.xml", Aces(App(1, kCamryPads) + App(2, kCamryRotor) + App(3, kCivicPads) +
-                                   App(4, kCivicPads))).string());
-    b.Load(dir.Write("b.xml", Aces(App(1, kCamryRotor) + App(2, Part("ABC999")) + App(3, WithQual("x")))).string());
+    a.Load(dir.Write("a.xml",
+                     Aces(App(1, kCamryPads) + App(2, kCamryRotor) + App(3, kCivicPads) + App(4, kCivicPads)))
+               .string());
+    b.Load(dir.Write("b.xml", Aces(App(1, kCamryRotor) + App(2, Part("ABC999")) + App(3, WithQual("x"))))
+               .string());
     FileComparison ab(a, b), ba(b, a);
     const ComparisonCounts& c = ab.Counts();
     EXPECT_EQ(c.Added + c.Changed + c.Unchanged, b.Count());
@@ -176,7 +214,8 @@ TEST(FileComparisonTest, ComparesWholeFilesWhateverTheirRowOrder) {
 TEST(FileComparisonTest, ContentHashIgnoresIdActionAndRefAndFollowsTheFingerprint) {
     test::TempDir dir;
     DataProvider p;
-    p.Load(dir.Write("p.xml", Aces(App(1, kCamryPads) + App(2, kCamryPads, "D") + App(3, kCivicPads))).string());
+    p.Load(
+        dir.Write("p.xml", Aces(App(1, kCamryPads) + App(2, kCamryPads, "D") + App(3, kCivicPads))).string());
     const auto& pool = p.Pool();
     EXPECT_EQ(RecordContentHash(p.GetRecord(0), pool), RecordContentHash(p.GetRecord(1), pool));
     EXPECT_NE(RecordContentHash(p.GetRecord(0), pool), RecordContentHash(p.GetRecord(2), pool));
@@ -218,19 +257,22 @@ TEST_F(ComparisonViewTest, ChangeTextsNameTheDifferingColumnsAsShown) {
     ViewController oldView(oldFile, db), newView(newFile, db);
     ComparisonGridSource grid(*comparison, oldFile, oldView, newFile, newView);
     EXPECT_EQ(grid.Heading(grid.VisibleColumns().front()), "Change");
-    EXPECT_THAT(Column(grid, "Change"),
-                ElementsAre("Changed: Part Number ABC123 \xE2\x86\x92 ABC124", "Changed: Qualifiers w/ AC \xE2\x86\x92 w/o AC",
-                            "Added", "Changed: Per Car 1 \xE2\x86\x92 4", "Removed"));
+    EXPECT_THAT(Column(grid, "Change"), ElementsAre("Changed: Part Number ABC123 \xE2\x86\x92 ABC124",
+                                                    "Changed: Qualifiers w/ AC \xE2\x86\x92 w/o AC", "Added",
+                                                    "Changed: Per Car 1 \xE2\x86\x92 4", "Removed"));
     // Each row is decoded through its own file: the removed rotor comes from the old one.
     EXPECT_THAT(Column(grid, "Part Number"), ElementsAre("ABC124", "ABC123", "ABC200", "Q1", "R-55"));
     EXPECT_THAT(Column(grid, "App"), ElementsAre("5", "6", "7", "8", "3"));
-    EXPECT_THAT(Column(grid, "Part Type"), ElementsAre("Disc Brake Pad Set", "Disc Brake Pad Set",
-                                                       "Disc Brake Pad Set", "Disc Brake Pad Set", "Disc Brake Rotor"));
+    EXPECT_THAT(Column(grid, "Part Type"),
+                ElementsAre("Disc Brake Pad Set", "Disc Brake Pad Set", "Disc Brake Pad Set",
+                            "Disc Brake Pad Set", "Disc Brake Rotor"));
 }
 
 TEST_F(ComparisonViewTest, AnEmptySideReadsNoneAndSeveralColumnsAreJoined) {
-    Load(App(1, WithNote("n1", "P1")), App(1, "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position id=\"22\"/>"
-                                              "<Qty>3</Qty><Part>P1</Part>"));
+    Load(App(1, WithNote("n1", "P1")),
+         App(1,
+             "<BaseVehicle id=\"1001\"/><PartType id=\"1896\"/><Position id=\"22\"/>"
+             "<Qty>3</Qty><Part>P1</Part>"));
     ViewController oldView(oldFile, db), newView(newFile, db);
     ComparisonGridSource grid(*comparison, oldFile, oldView, newFile, newView);
     ASSERT_EQ(grid.RowCount(), 1);
@@ -253,13 +295,16 @@ TEST_F(ComparisonViewTest, DisplayShowsTheNewRowsAndTheRemovedOnesInTheOpenFiles
     const auto before = view.ColumnCount();
     {
         ComparisonDisplay display(oldFile, view, oldFile, newFile, *comparison);
-        EXPECT_EQ(display.Summary(), "+1 \xE2\x88\x92" "1 ~1");
+        EXPECT_EQ(display.Summary(),
+                  "+1 \xE2\x88\x92"
+                  "1 ~1");
         ASSERT_EQ(view.ColumnCount(), before + 1);
         const int change = view.ColumnCount();
         EXPECT_EQ(view.GetColumnHeading(change), "Change");
         std::vector<std::string> rows;
         for (int r = 0; r < view.RowCount(); ++r)
-            rows.push_back(view.GetCellText(r, 1) + " " + view.GetCellText(r, view.ColumnOfElement(ek::Part)) + " " +
+            rows.push_back(view.GetCellText(r, 1) + " " +
+                           view.GetCellText(r, view.ColumnOfElement(ek::Part)) + " " +
                            view.GetCellText(r, change));
         EXPECT_THAT(rows, ElementsAre("5 ABC200 ", "6 ABC124 Changed: Part Number ABC123 \xE2\x86\x92 ABC124",
                                       "7 P9 Added", "2 R-55 Removed"));
@@ -285,10 +330,14 @@ TEST_F(ComparisonViewTest, DisplayShowsTheNewRowsAndTheRemovedOnesInTheOpenFiles
 }
 
 TEST_F(ComparisonViewTest, RecordsOfTheOtherFileAreReadThroughIt) {
-    oldFile.Load(dir.Write("old.xml", "<ACES version=\"4.2\"><Header><BrandAAIAID>BOLD</BrandAAIAID></Header>" +
-                                          App(1, Part("ONLY-OLD")) + "</ACES>").string());
-    newFile.Load(dir.Write("new.xml", "<ACES version=\"4.2\"><Header><BrandAAIAID>BNEW</BrandAAIAID></Header>" +
-                                          App(2, WithNote("only new", "X-1")) + "</ACES>").string());
+    oldFile.Load(
+        dir.Write("old.xml", "<ACES version=\"4.2\"><Header><BrandAAIAID>BOLD</BrandAAIAID></Header>" +
+                                 App(1, Part("ONLY-OLD")) + "</ACES>")
+            .string());
+    newFile.Load(
+        dir.Write("new.xml", "<ACES version=\"4.2\"><Header><BrandAAIAID>BNEW</BrandAAIAID></Header>" +
+                                 App(2, WithNote("only new", "X-1")) + "</ACES>")
+            .string());
     FileComparison comparison(oldFile, newFile);
     // Shown in the new file's grid this time (the compared file swapped).
     ViewController view(newFile, db);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/export/export_app_grid.h"
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 #include "export_test_support.h"
 #include "support/test_support.h"

@@ -248,7 +248,9 @@ TEST_P(ExportAppGridProgressTest, FewerThanTwentyRowsReportNothing) {
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(GetParam());
     std::vector<ProgressCall> calls;
-    exporter.SetProgressFunction([&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); });
+    exporter.SetProgressFunction([&](const std::string& text, int p, int t) {
+        calls.push_back({text, p, t});
+    });
     ASSERT_TRUE(exporter.Write((dir.path() / "out").string()));
     EXPECT_TRUE(calls.empty());
 }
@@ -259,7 +261,9 @@ TEST_P(ExportAppGridProgressTest, ReportsAboutTwentyTimesThenClears) {
     ExportAppGrid exporter(grid);
     exporter.SetOutputFormat(GetParam());
     std::vector<ProgressCall> calls;
-    exporter.SetProgressFunction([&](const std::string& text, int p, int t) { calls.push_back({text, p, t}); });
+    exporter.SetProgressFunction([&](const std::string& text, int p, int t) {
+        calls.push_back({text, p, t});
+    });
     ASSERT_TRUE(exporter.Write((dir.path() / "out").string()));
 
     std::vector<int> rowPositions;

@@ -94,10 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "unknown version (9)"},
         BadFileCase{"TwoPagesAndAPart",
-                     [](const test::TempDir& d) {
-                         return d.Write("short.mdb", FixtureBytes().substr(0, 2 * 4096) + std::string(4095, 'x'));
-                     },
-                     "cut short"},
+                    [](const test::TempDir& d) {
+                        return d.Write("short.mdb",
+                                       FixtureBytes().substr(0, 2 * 4096) + std::string(4095, 'x'));
+                    },
+                    "cut short"},
         BadFileCase{
             "OnlyTheHeaderPage",
             [](const test::TempDir& d) { return d.Write("header.mdb", FixtureBytes().substr(0, 4096)); },
@@ -132,7 +133,8 @@ TEST(AccessTrailingBytes, AfterTheLastWholePageAreIgnored) {
                 const AccessTable& b = longer->Table(name);
                 ASSERT_EQ(a.RowCount(), b.RowCount()) << name;
                 for (size_t r = 0; r < a.RowCount(); ++r)
-                    for (size_t c = 0; c < a.Columns().size(); ++c) ASSERT_EQ(a.Text(r, c), b.Text(r, c)) << name;
+                    for (size_t c = 0; c < a.Columns().size(); ++c)
+                        ASSERT_EQ(a.Text(r, c), b.Text(r, c)) << name;
             }
         }
     }
@@ -164,7 +166,8 @@ TEST(AccessDamagedFile, ADamagedTableOnlyFailsWhenUsed) {
         db->Table("Types");
         FAIL() << "read";
     } catch (const AccessError& e) {
-        EXPECT_EQ(std::string(e.what()), Quoted(file) + ": damaged: table \"Types\" cannot be read (0 columns)");
+        EXPECT_EQ(std::string(e.what()),
+                  Quoted(file) + ": damaged: table \"Types\" cannot be read (0 columns)");
     }
     EXPECT_THROW(db->CheckTable("Types"), AccessError);
     EXPECT_NO_THROW(db->CheckTable("EarlyDates"));
@@ -190,11 +193,13 @@ TEST(AccessDamagedFile, VariableLengthSlotsBeyondTheDefinition) {
     EXPECT_EQ(read(original), "");
     std::string bytes = original;
     bytes[page * 4096 + 43] = 9;  // nine slots; a row has at most eight columns
-    EXPECT_EQ(read(bytes), ": damaged: table \"Deleted\" cannot be read (more variable-length columns than columns)");
+    EXPECT_EQ(read(bytes),
+              ": damaged: table \"Deleted\" cannot be read (more variable-length columns than columns)");
     bytes = original;
     bytes[page * 4096 + 43] = 1;  // Name has slot 1
-    EXPECT_EQ(read(bytes), ": damaged: table \"Deleted\" cannot be read (a column's variable-length slot lies "
-                           "beyond the slot count)");
+    EXPECT_EQ(read(bytes),
+              ": damaged: table \"Deleted\" cannot be read (a column's variable-length slot lies "
+              "beyond the slot count)");
 }
 
 // Copies cut at page boundaries lose pages the catalog or a table needs: the damage is found
@@ -395,7 +400,8 @@ TEST(AccessDamagedFile, LongValueChainsEndWithinTheValue) {
     };
     for (const auto& [bytes, problem] : cases) {
         auto file = dir.Write("damaged.mdb", bytes);
-        EXPECT_EQ(OpenAndReadAll(file), Quoted(file) + ": damaged: table \"Notes\" cannot be read (" + problem + ")");
+        EXPECT_EQ(OpenAndReadAll(file),
+                  Quoted(file) + ": damaged: table \"Notes\" cannot be read (" + problem + ")");
     }
 }
 

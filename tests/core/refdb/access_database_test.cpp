@@ -353,13 +353,15 @@ TEST(RealAccessFiles, UndecodedValuesAreNull) {
                 EXPECT_EQ(table.Text(r, table.RequireColumn(name)), "") << name << " row " << r;
             }
         }
-        for (const auto& name : c.decodedColumns) EXPECT_FALSE(table.IsNull(0, table.RequireColumn(name))) << name;
+        for (const auto& name : c.decodedColumns)
+            EXPECT_FALSE(table.IsNull(0, table.RequireColumn(name))) << name;
     }
     auto db = AccessDatabase::Open((test::SharedDataDir() / "access" / "extDateTestV2019.accdb").string());
     const AccessTable& dates = db->Table("Table1");
     auto row = dates.FindRow(dates.RequireColumn("ID"), 9);
     ASSERT_TRUE(row);
-    EXPECT_EQ(dates.DateTime(*row, dates.RequireColumn("DateNormal")), (AccessDateTime{1265, 6, 14, 12, 45, 0}));
+    EXPECT_EQ(dates.DateTime(*row, dates.RequireColumn("DateNormal")),
+              (AccessDateTime{1265, 6, 14, 12, 45, 0}));
 }
 
 TEST(RealAccessFiles, TypedFieldsOfNorthwind) {

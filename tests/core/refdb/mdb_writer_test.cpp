@@ -65,8 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "2: column \"Code\": a text of 4 characters is longer than 3"},
         BadSourceCase{"FieldCount", "A:long,B:long\n1,2\n3\n", "3: the row has 1 fields, the heading 2"},
         BadSourceCase{"UnclosedQuote", "A:text\n\"open\n", "2: a quoted field is not closed"},
-        BadSourceCase{"TextAfterAClosingQuote", "A:text\n\"a\"b\n", "2: unexpected text after a closing quote"},
-        BadSourceCase{"QuoteInAnUnquotedField", "A:text\nsay \"hi\"\n", "2: a quote inside an unquoted field"},
+        BadSourceCase{"TextAfterAClosingQuote", "A:text\n\"a\"b\n",
+                      "2: unexpected text after a closing quote"},
+        BadSourceCase{"QuoteInAnUnquotedField", "A:text\nsay \"hi\"\n",
+                      "2: a quote inside an unquoted field"},
         // A line break inside quotes is counted: the bad number stands on line 4.
         BadSourceCase{"LineAfterAQuotedLineBreak", "A:long,B:text\r\n1,\"x\r\ny\"\r\n2x,z\r\n",
                       "4: column \"A\": \"2x\" is not a whole number"},
@@ -138,7 +140,8 @@ Layout VCdbLayout(bool modern) {
         {"Version", {modern ? "PublicationDate" : "VersionDate"}},
         {"EquipmentBase", {"EquipmentBaseID", "EquipmentModelID", "MfrID", "VehicleTypeID"}},
         {"EquipmentModel", {"EquipmentModelID", "EquipmentModelName"}},
-        {"EngineBoreStroke", {"EngineBoreStrokeID", "EngBoreIn", "EngBoreMetric", "EngStrokeIn", "EngStrokeMetric"}},
+        {"EngineBoreStroke",
+         {"EngineBoreStrokeID", "EngBoreIn", "EngBoreMetric", "EngStrokeIn", "EngStrokeMetric"}},
     };
     for (const char* x :
          {"Aspiration", "BrakeABS", "BrakeSystem", "BrakeType", "CylinderHeadType", "DriveType", "FuelType",
@@ -151,7 +154,8 @@ Layout VCdbLayout(bool modern) {
             l[x] = {std::string(x) + "ID", std::string(x) + "Name"};
     if (modern) {
         // Name tables may end in a CultureID; Region has no ParentID; Version names its release.
-        for (const char* x : {"Make", "Model", "Mfr", "FuelType", "VehicleType", "WheelBase", "EquipmentModel"})
+        for (const char* x :
+             {"Make", "Model", "Mfr", "FuelType", "VehicleType", "WheelBase", "EquipmentModel"})
             l[x].push_back("CultureID");
         l["Region"] = {"RegionID", "RegionAbbr", "RegionName", "CultureID"};
         l["Version"] = {"DatabaseName", "Version", "PublicationDate"};

@@ -14,10 +14,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
+std::string Fixture(const std::string& name) {
+    return test::FixtureDatabase(name);
+}
 
 class ReferenceDatabasesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetMissingValueFormat("<%d>");
         db.OpenVCdb(Fixture("vcdb"));
@@ -89,7 +91,8 @@ TEST(ReferenceDatabasesOpen, TableNamesIgnoreCaseAndAnEmptyVersionTableHasNoDate
     dir.Write("src/basevehicle.csv", "BaseVehicleID:long,YearID:long,MakeID:long,ModelID:long\n1,2001,1,1\n");
     dir.Write("src/Version.csv", "VersionDate:datetime\n");
     auto mdb = (dir.path() / "odd.mdb").string();
-    std::string command = std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb + "'";
+    std::string command =
+        std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ReferenceDatabases db;
     db.OpenVCdb(mdb);
@@ -159,12 +162,18 @@ TEST(ReferenceDatabasesLayouts, LookupsFindTheirColumnsByName) {
         return std::vector<std::string>{
             e.MfrName() + " " + e.EquipmentModelName() + " " + e.VehicleTypeName(),
             db.LookupEngineBoreStroke(1).GetText(),
-            db.LookupGeneric(ek::Region, 4, 3).GetText(),    db.LookupGeneric(ek::Make, 5, 1).GetText(),
-            db.LookupGeneric(ek::Model, 7, 1).GetText(),     db.LookupGeneric(28, 2, 1).GetText(),  // EngineMfr
-            db.LookupGeneric(87, 6, 1).GetText(), db.LookupGeneric(88, 2, 1).GetText(),
-            db.LookupGeneric(38, 3, 1).GetText(),  b.GetYearText() + " " + b.MakeName() + " " + b.ModelName(),
-            db.LookupEngineBase(2).GetText(),                db.LookupTransmission(3).GetText(),
-            db.LookupPartType(1684).GetText(),               db.LookupPosition(104).GetText()};
+            db.LookupGeneric(ek::Region, 4, 3).GetText(),
+            db.LookupGeneric(ek::Make, 5, 1).GetText(),
+            db.LookupGeneric(ek::Model, 7, 1).GetText(),
+            db.LookupGeneric(28, 2, 1).GetText(),  // EngineMfr
+            db.LookupGeneric(87, 6, 1).GetText(),
+            db.LookupGeneric(88, 2, 1).GetText(),
+            db.LookupGeneric(38, 3, 1).GetText(),
+            b.GetYearText() + " " + b.MakeName() + " " + b.ModelName(),
+            db.LookupEngineBase(2).GetText(),
+            db.LookupTransmission(3).GetText(),
+            db.LookupPartType(1684).GetText(),
+            db.LookupPosition(104).GetText()};
     };
     std::vector<std::string> older = texts("vcdb", "pcdb");
     EXPECT_EQ(older[0], "Kubota L3901 Tractor");
@@ -184,7 +193,8 @@ TEST(ReferenceDatabasesLayouts, PositionIsTheFallbackAndAMissingColumnIsNamed) {
     dir.Write("src/Make.csv", "MakeID:long,Label:text(20)\n1,Ford\n");
     dir.Write("src/Model.csv", "ModelID:long\n1\n");
     auto mdb = (dir.path() / "renamed.mdb").string();
-    std::string command = std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb + "'";
+    std::string command =
+        std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ReferenceDatabases db;
     db.OpenVCdb(mdb);
@@ -210,7 +220,8 @@ TEST(ReferenceDatabasesOpen, OnlyTheTablesTheLookupsReadMustBeSound) {
     dir.Write("src/Make.csv", "MakeID:long,MakeName:text(20)\n1,Ford\n");
     dir.Write("src/Scratch.csv", "ScratchID:long,ScratchText:text(20)\n1,x\n");
     auto mdb = dir.path() / "v.mdb";
-    std::string command = std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb.string() + "'";
+    std::string command =
+        std::string(ORRINDALE_MDBWRITER) + " '" + (dir.path() / "src").string() + "' '" + mdb.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string original = test::ReadFile(mdb);
     // The definition page of the table that holds the column, with its column count cleared.
@@ -236,7 +247,8 @@ TEST(ReferenceDatabasesOpen, OnlyTheTablesTheLookupsReadMustBeSound) {
         db.OpenVCdb(file);
         FAIL() << "opened";
     } catch (const AccessError& e) {
-        EXPECT_EQ(std::string(e.what()), "\"" + file + "\": damaged: table \"Make\" cannot be read (0 columns)");
+        EXPECT_EQ(std::string(e.what()),
+                  "\"" + file + "\": damaged: table \"Make\" cannot be read (0 columns)");
     }
     EXPECT_FALSE(db.VCdbConnected());
 }

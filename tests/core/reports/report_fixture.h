@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/aces/data_provider.h"
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "core/view/view_controller.h"
 #include "support/test_support.h"
 

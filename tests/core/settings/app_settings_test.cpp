@@ -317,8 +317,7 @@ TEST_F(AppSettingsTest, DefaultLocationIsUnderTheUserConfigurationFolder) {
         EnvironmentOverride config("XDG_CONFIG_HOME", nullptr);
         EnvironmentOverride homeVar("HOME", home.c_str());
         AppSettings settings;
-        EXPECT_EQ(settings.FilePath(),
-                  (home / ".config/com.kestringroup.Orrindale/Orrindale.json").string());
+        EXPECT_EQ(settings.FilePath(), (home / ".config/com.kestringroup.Orrindale/Orrindale.json").string());
     }
 }
 

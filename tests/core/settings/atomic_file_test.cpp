@@ -1,12 +1,12 @@
 #include "core/settings/atomic_file.h"
 
 #include <algorithm>
-#include <csignal>
-#include <functional>
-#include <vector>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -138,7 +138,8 @@ TEST(AtomicFileTest, AReadOnlyFileIsRefusedAndLeftAsItWas) {
             WriteFileAtomically(file.string(), "new");
             FAIL() << "replaced a file of mode " << mode;
         } catch (const FileWriteError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot write the file \"" + file.string() + "\": it is read-only");
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write the file \"" + file.string() + "\": it is read-only");
         }
         EXPECT_EQ(ReadFile(file), "old");
         EXPECT_EQ(fs::status(file).permissions(), Mode(mode));

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"TrailingComma", "{\"FontSize\": 9,}", "is not valid JSON"},
                       // Found by fuzzing: the parser refuses a number it cannot hold with an error of
                       // another kind than a syntax error.
-                      UnusableCase{"NumberOutOfRange", "{\"FontSize\": 1e400}", "is not valid JSON (number overflow"},
+                      UnusableCase{"NumberOutOfRange", "{\"FontSize\": 1e400}",
+                                   "is not valid JSON (number overflow"},
                       UnusableCase{"Latin1Text", "{\"FontName\": \"Caf\xE9\"}", "is not valid JSON"},
                       UnusableCase{"Array", "[{\"FontName\": \"Verdana\"}]",
                                    "does not hold a JSON object (it holds an array)"},
@@ -186,7 +187,8 @@ TEST_F(UnusableSettingsTest, AReadOnlyFileIsNotReplaced) {
         settings.Save();
         FAIL() << "Save succeeded";
     } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot save the settings file \"" + File().string() + "\": it is read-only");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot save the settings file \"" + File().string() + "\": it is read-only");
     }
     EXPECT_EQ(ReadFile(File()), "{\"FontSize\": 9}");
     EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
@@ -244,7 +246,8 @@ TEST(SettingsFileTest, UnusableOldFileGivesDefaultsAndStaysAsItIs) {
     settings.Save();
     EXPECT_EQ(ReadFile(oldFile), "{ not json");
     EXPECT_FALSE(fs::exists(oldFile.string() + ".broken"));
-    EXPECT_EQ(json::parse(ReadFile(dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json"))["FontSize"], 9);
+    EXPECT_EQ(json::parse(ReadFile(dir.path() / "com.kestringroup.Orrindale" / "Orrindale.json"))["FontSize"],
+              9);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"Missing", [](const TempDir& d) { return (d.path() / "absent.json").string(); },
                     "No such file or directory", ENOENT},
-        RefusedCase{"Folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder, not a file", 0},
+        RefusedCase{"Folder", [](const TempDir& d) { return d.path().string(); },
+                    "it is a folder, not a file", 0},
         RefusedCase{"NamedPipe",
                     [](const TempDir& d) {
                         const fs::path pipe = d.path() / "pipe.json";

@@ -95,7 +95,8 @@ TEST(GetVersionText, ThreeNumbersAndBetaForPrereleases) {
 
 TEST(MemoryStatus, ParsesTotalAndAvailableFromMeminfo) {
     MemoryStatus s = ParseMemInfo(
-        "MemTotal:        8048576 kB\nMemFree:          123456 kB\nMemAvailable:    4096000 kB\nBuffers: 1 kB\n");
+        "MemTotal:        8048576 kB\nMemFree:          123456 kB\nMemAvailable:    4096000 kB\nBuffers: 1 "
+        "kB\n");
     EXPECT_EQ(s.total, 8048576LL * 1024);
     EXPECT_EQ(s.available, 4096000LL * 1024);
     // An older kernel without MemAvailable: unknown, not zero.

@@ -14,10 +14,11 @@ TEST(QualifierColumnTest, AQualifierWithoutTextShowsTheQdbTextWithItsParameters)
     test::TempDir dir;
     ReferenceDatabases databases;
     DataProvider file(&databases);
-    test::LoadXml(file, dir,
-                  test::Aces("<App id=\"1\"><Qual id=\"3\"><param value=\"6000\" uom=\"lbs\"/><param value=\"8500\"/>"
-                             "<text></text></Qual><Qual id=\"1\"><text>w/ A/C</text></Qual><Part>P</Part></App>"
-                             "<App id=\"2\"><Qual id=\"77\"/><Qual id=\"1\"/><Part>P</Part></App>"));
+    test::LoadXml(
+        file, dir,
+        test::Aces("<App id=\"1\"><Qual id=\"3\"><param value=\"6000\" uom=\"lbs\"/><param value=\"8500\"/>"
+                   "<text></text></Qual><Qual id=\"1\"><text>w/ A/C</text></Qual><Part>P</Part></App>"
+                   "<App id=\"2\"><Qual id=\"77\"/><Qual id=\"1\"/><Part>P</Part></App>"));
     for (int layout : {ViewConfig::kStandard, ViewConfig::kSeparate, ViewConfig::kReport}) {
         SCOPED_TRACE(layout);
         ViewController view(file, databases, layout);

@@ -36,27 +36,39 @@ TEST(ViewConfig, LayoutsOfTheThreeModes) {
 }
 
 TEST(ViewConfig, FullHeadingLists) {
-    std::vector<std::string> standard = {"App", "Make", "Years", "Model", "SubModel", "Engine", "Attributes",
-                                         "Qualifiers", "Notes", "Part Type", "Position", "Per Car", "Brand",
-                                         "Sub Brand", "Part Number", "Mfr Label", "Order", "Asset Name",
-                                         "Asset Order", "Asset Ref", "Other Assets", "Action", "Ref"};
+    std::vector<std::string> standard = {
+        "App",         "Make",       "Years",        "Model",     "SubModel", "Engine",
+        "Attributes",  "Qualifiers", "Notes",        "Part Type", "Position", "Per Car",
+        "Brand",       "Sub Brand",  "Part Number",  "Mfr Label", "Order",    "Asset Name",
+        "Asset Order", "Asset Ref",  "Other Assets", "Action",    "Ref"};
     EXPECT_EQ(ViewConfig(0).ColumnNames(), standard);
-    std::vector<std::string> report = {"Make", "Years", "Model", "Engine", "SubModel", "BodyType",
-                                       "Region", "Attributes", "Notes", "Part Type", "Position", "Per Car",
-                                       "Brand", "Part Number", "Mfr Label", "AssetName", "Action"};
+    std::vector<std::string> report = {"Make",      "Years",   "Model",      "Engine",      "SubModel",
+                                       "BodyType",  "Region",  "Attributes", "Notes",       "Part Type",
+                                       "Position",  "Per Car", "Brand",      "Part Number", "Mfr Label",
+                                       "AssetName", "Action"};
     EXPECT_EQ(ViewConfig(2).ColumnNames(), report);
     ViewConfig separate(1);
     struct Col {
         int col;
         const char* name;
         ElementKind code;
-    } cols[] = {{6, "Liter", 92},          {10, "Cyl", 96},        {11, "Aspiration", 4},
-                {36, "Region", 64},        {40, "TransControlType", 80}, {43, "TransSpeeds", 83},
-                {50, "WheelBase", 88},     {51, "EngineBoreStroke", ek::EngineBoreStroke},
-                {52, "Mfr", ek::Mfr},      {53, "EquipmentModel", ek::EquipmentModel},
-                {54, "ProductionYears", ek::ProductionYears}, {55, "Qualifiers", 73},
-                {60, "Brand", 16},         {61, "Sub Brand", ek::SubBrandAAIAID}, {62, "Part Number", 53},
-                {68, "Other Assets", ek::NonDiagramAsset}, {69, "Action", 90}};
+    } cols[] = {{6, "Liter", 92},
+                {10, "Cyl", 96},
+                {11, "Aspiration", 4},
+                {36, "Region", 64},
+                {40, "TransControlType", 80},
+                {43, "TransSpeeds", 83},
+                {50, "WheelBase", 88},
+                {51, "EngineBoreStroke", ek::EngineBoreStroke},
+                {52, "Mfr", ek::Mfr},
+                {53, "EquipmentModel", ek::EquipmentModel},
+                {54, "ProductionYears", ek::ProductionYears},
+                {55, "Qualifiers", 73},
+                {60, "Brand", 16},
+                {61, "Sub Brand", ek::SubBrandAAIAID},
+                {62, "Part Number", 53},
+                {68, "Other Assets", ek::NonDiagramAsset},
+                {69, "Action", 90}};
     for (const auto& c : cols) {
         EXPECT_EQ(separate.GetColumnName(c.col), c.name);
         EXPECT_EQ(separate.ColumnOfElement(c.code), c.col) << c.name;
@@ -122,14 +134,22 @@ TEST(ViewConfig, ColumnSets) {
         ElementKind code;
         ColumnSet expected;
     } cases[] = {
-        {0, ek::BaseVehicle, Set({2, 3, 4})}, {1, ek::EngineBase, Set({6, 7, 8, 9, 10})},
-        {0, ek::EngineBlock, Set({6})},       {1, ek::EngineBlock, Set({6, 7, 8, 9, 10})},
-        {1, ek::TransmissionBase, Set({40, 43, 44})}, {0, ek::TransmissionBase, Set({7})},
-        {2, ek::BaseVehicle, Set({1, 2, 3})}, {0, ek::Country, Set({0})},
-        {2, ek::App, Set({0})},               {0, ek::Part, Set({15})},
-        {0, ek::Asset, Set({1})},             {1, ek::Asset, Set({1})},
-        {2, ek::Asset, Set({0})},             {0, ek::EquipmentBase, Set({2, 4, 7})},
-        {1, ek::EquipmentBase, Set({49, 52, 53})}, {2, ek::EquipmentBase, Set({1, 3, 8})},
+        {0, ek::BaseVehicle, Set({2, 3, 4})},
+        {1, ek::EngineBase, Set({6, 7, 8, 9, 10})},
+        {0, ek::EngineBlock, Set({6})},
+        {1, ek::EngineBlock, Set({6, 7, 8, 9, 10})},
+        {1, ek::TransmissionBase, Set({40, 43, 44})},
+        {0, ek::TransmissionBase, Set({7})},
+        {2, ek::BaseVehicle, Set({1, 2, 3})},
+        {0, ek::Country, Set({0})},
+        {2, ek::App, Set({0})},
+        {0, ek::Part, Set({15})},
+        {0, ek::Asset, Set({1})},
+        {1, ek::Asset, Set({1})},
+        {2, ek::Asset, Set({0})},
+        {0, ek::EquipmentBase, Set({2, 4, 7})},
+        {1, ek::EquipmentBase, Set({49, 52, 53})},
+        {2, ek::EquipmentBase, Set({1, 3, 8})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.code));

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "core/refdb/reference_databases.h"
 #include "core/refdb/lookup_value.h"
+#include "core/refdb/reference_databases.h"
 #include "support/test_support.h"
 
 namespace orrindale {
@@ -14,11 +14,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string Fixture(const std::string& name) { return test::FixtureDatabase(name); }
+std::string Fixture(const std::string& name) {
+    return test::FixtureDatabase(name);
+}
 
 // A loaded file decoded through the fixture databases.
 class ViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetMissingValueFormat("<%d>");
         db.OpenVCdb(Fixture("vcdb"));
@@ -26,7 +28,8 @@ protected:
     }
 
     ViewController& Load(const std::string& apps, const std::string& header = "", int mode = 0) {
-        auto file = dir.Write("f.xml", "<ACES version=\"4.2\">\n<Header>" + header + "</Header>\n" + apps + "\n</ACES>\n");
+        auto file = dir.Write(
+            "f.xml", "<ACES version=\"4.2\">\n<Header>" + header + "</Header>\n" + apps + "\n</ACES>\n");
         provider.Load(file.string());
         controller = std::make_unique<ViewController>(provider, db, mode);
         return *controller;
@@ -92,9 +95,16 @@ TEST_F(ViewTest, SeparateColumnsShowValuesWithoutWords) {
 <App id="2"><EngineBlock id="3"/><TransElecControlled id="1"/><TransElecControlled id="3"/></App>)",
          "", 1);
     std::vector<std::pair<const char*, const char*>> expected = {
-        {"Liter", "2.4"}, {"CC", ""},   {"CID", "146"},  {"Block", "L"},
-        {"Cyl", "4"},     {"TransSpeeds", "4"}, {"TransControlType", "Electronic"},
-        {"TransType", "Automatic"}, {"TransElecControlled", "Y"}, {"BodyNumDoors", "4"},
+        {"Liter", "2.4"},
+        {"CC", ""},
+        {"CID", "146"},
+        {"Block", "L"},
+        {"Cyl", "4"},
+        {"TransSpeeds", "4"},
+        {"TransControlType", "Electronic"},
+        {"TransType", "Automatic"},
+        {"TransElecControlled", "Y"},
+        {"BodyNumDoors", "4"},
         {"PowerOutput", "300"},
     };
     for (auto [heading, text] : expected) EXPECT_EQ(Cell(0, heading), text) << heading;
@@ -119,7 +129,8 @@ TEST_F(ViewTest, AnAssetRowShowsItsIdInTheAppColumn) {
 }
 
 TEST_F(ViewTest, EquipmentApplicationsFillTheVehicleColumns) {
-    const std::string apps = R"(<App id="1"><EquipmentBase id="5001"/><ProductionYears ProductionStart="2004" ProductionEnd="2009"/>
+    const std::string apps =
+        R"(<App id="1"><EquipmentBase id="5001"/><ProductionYears ProductionStart="2004" ProductionEnd="2009"/>
 <Part>P-1</Part></App>
 <App id="2"><Mfr id="21"/><EquipmentModel id="301"/><VehicleType id="2195"/>
 <ProductionYears ProductionStart="2012" ProductionEnd="2012"/><Part>P-2</Part></App>
@@ -187,7 +198,8 @@ TEST_F(ViewTest, RemovePositionNA) {
 }
 
 TEST_F(ViewTest, MissingIdentifiersShowTheMissingValueText) {
-    Load(R"(<App id="1"><BaseVehicle id="424242"/><EngineBase id="99"/><PartType id="77"/><Country id="5"/></App>)");
+    Load(
+        R"(<App id="1"><BaseVehicle id="424242"/><EngineBase id="99"/><PartType id="77"/><Country id="5"/></App>)");
     EXPECT_EQ(Cell(0, "Years"), "<424242>");
     EXPECT_EQ(Cell(0, "Make"), "<0>");
     EXPECT_EQ(Cell(0, "Engine"), "<99>");
@@ -197,7 +209,8 @@ TEST_F(ViewTest, MissingIdentifiersShowTheMissingValueText) {
     EXPECT_EQ(Cell(0, "Part Type"), "[77]") << "values decoded before show the new format too";
     SetMissingValueFormat("<%d>");
     // Country is never shown: nothing in any column mentions it.
-    for (int col = 1; col <= controller->ColumnCount(); ++col) EXPECT_EQ(controller->GetCellText(0, col).find("<5>"), std::string::npos);
+    for (int col = 1; col <= controller->ColumnCount(); ++col)
+        EXPECT_EQ(controller->GetCellText(0, col).find("<5>"), std::string::npos);
 }
 
 TEST_F(ViewTest, ActionCellOfARecordWithoutAction) {
@@ -215,12 +228,14 @@ TEST_F(ViewTest, ReportLayoutRecordsNoteAndAttributeParts) {
     const ViewRow& row = controller->GetRow(0);
     std::vector<std::pair<std::string, int>> parts;
     for (const auto& p : row.Items()) parts.emplace_back(p.text, p.splitKind);
-    EXPECT_THAT(parts, ElementsAre(std::pair<std::string, int>{"4 Door", 2}, std::pair<std::string, int>{"w/ AC", 1},
-                                   std::pair<std::string, int>{"w/o Sunroof", 1},
-                                   std::pair<std::string, int>{"Front only", 1}));
+    EXPECT_THAT(parts,
+                ElementsAre(std::pair<std::string, int>{"4 Door", 2}, std::pair<std::string, int>{"w/ AC", 1},
+                            std::pair<std::string, int>{"w/o Sunroof", 1},
+                            std::pair<std::string, int>{"Front only", 1}));
     EXPECT_EQ(Cell(0, "Region"), "United States");
     EXPECT_EQ(controller->ColumnOfElement(ek::App), 0);
-    EXPECT_THAT(controller->GetNotes(), ElementsAre("", "Front only", "Heavy", "Light", "w/ AC", "w/o Sunroof"));
+    EXPECT_THAT(controller->GetNotes(),
+                ElementsAre("", "Front only", "Heavy", "Light", "w/ AC", "w/o Sunroof"));
 }
 
 TEST_F(ViewTest, DistinctValuesIgnoreCaseAndNameEmptyCells) {
@@ -228,13 +243,15 @@ TEST_F(ViewTest, DistinctValuesIgnoreCaseAndNameEmptyCells) {
 <App id="4"><Part>Zed</Part></App>)");
     int calls = 0;
     controller->SetProcessMessages([&] { ++calls; });
-    EXPECT_THAT(controller->GetDistinctValues(Col("Part Number")), ElementsAre("-- Empty --", "abc-1", "Zed"));
+    EXPECT_THAT(controller->GetDistinctValues(Col("Part Number")),
+                ElementsAre("-- Empty --", "abc-1", "Zed"));
     EXPECT_EQ(calls, 1);
     EXPECT_THAT(controller->GetDistinctElementValues(ek::Part), ElementsAre("-- Empty --", "abc-1", "Zed"));
 }
 
 TEST_F(ViewTest, FindNextStartsAfterTheCurrentRow) {
-    Load(R"(<App id="1"><Note>Heavy Duty</Note></App><App id="2"><Part>X</Part></App><App id="3"><Note>heavy</Note></App>)");
+    Load(
+        R"(<App id="1"><Note>Heavy Duty</Note></App><App id="2"><Part>X</Part></App><App id="3"><Note>heavy</Note></App>)");
     SelectedCols cols(static_cast<std::size_t>(controller->ColumnCount() + 1), true);
     int foundCol = 0, row = 0;
     ASSERT_TRUE(controller->FindNext("HEAVY", cols, foundCol, row));
@@ -316,8 +333,9 @@ TEST_F(ViewTest, KeySortAgreesWithCompareApps) {
         provider.SetSortColumns(cols);
         std::vector<const AppObject*> bySlowCompare;
         for (int i = 0; i < provider.Count(); ++i) bySlowCompare.push_back(&provider.GetRecord(i));
-        std::stable_sort(bySlowCompare.begin(), bySlowCompare.end(),
-                         [&](const AppObject* a, const AppObject* b) { return controller->CompareApps(*a, *b) < 0; });
+        std::stable_sort(
+            bySlowCompare.begin(), bySlowCompare.end(),
+            [&](const AppObject* a, const AppObject* b) { return controller->CompareApps(*a, *b) < 0; });
         std::vector<const AppObject*> byKeys = bySlowCompare;
         std::shuffle(byKeys.begin(), byKeys.end(), rng);
         controller->SortRows(byKeys);
