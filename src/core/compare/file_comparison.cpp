@@ -63,7 +63,8 @@ inline std::uint64_t HashText(std::string_view text) {
         h = Mix(h, w);
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + i, text.size() - i);
+    // An empty text may have no storage at all (a null data pointer), which memcpy must never get.
+    if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
     return Mix(h, tail);
 }
 
