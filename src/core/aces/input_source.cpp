@@ -159,8 +159,11 @@ RootElement PeekRootElement(std::istream& in) {
     constexpr std::size_t kChunk = 1 << 14;
     constexpr std::size_t kLimit = 1 << 20;
     PeekState state;
-    state.parser = XML_ParserCreate(nullptr);
-    if (!state.parser) throw std::bad_alloc();
+    // Freed however the peek ends: a damaged archive throws from the stream's read.
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
+                                                                        &XML_ParserFree);
+    if (!parser) throw std::bad_alloc();
+    state.parser = parser.get();
     XML_SetUserData(state.parser, &state);
     XML_SetStartElementHandler(state.parser, &PeekStart);
     std::string chunk(kChunk, '\0');
@@ -173,7 +176,6 @@ RootElement PeekRootElement(std::istream& in) {
         XML_Status status = XML_Parse(state.parser, chunk.data(), got, last ? XML_TRUE : XML_FALSE);
         if (status == XML_STATUS_ERROR || last) break;
     }
-    XML_ParserFree(state.parser);
     return state.found ? state.root : RootElement{};
 }
 

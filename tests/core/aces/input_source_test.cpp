@@ -15,6 +15,7 @@ namespace orrindale {
 namespace {
 
 using test::Aces;
+using test::FixturesDir;
 using test::Gzip;
 using test::TempDir;
 using test::WriteZip;
@@ -262,6 +263,15 @@ TEST(PackedInput, AMemberThatUnpacksOrClaimsToUnpackPastTheLimitsIsRefusedAsABom
               zeros.size());
     // The real limits let it through.
     EXPECT_EQ(ReadAll(*InputSource::Open(gz)).size(), zeros.size());
+}
+
+// A member whose packed bytes are damaged where its root element is looked for: the damage is the
+// reader's error, and the XML parser of that look is freed (the sanitizer build reports a leak).
+TEST(PackedInput, AMemberDamagedBeforeItsRootElementIsAnErrorNamingTheArchive) {
+    const auto zip = FixturesDir() / "regress" / "aces_zip" / "member-damaged-in-its-prologue.zip";
+    DataProvider p;
+    EXPECT_THAT(ErrorOf([&] { p.Load(zip.string()); }), HasSubstr(zip.filename().string()));
+    EXPECT_EQ(p.Count(), 0);
 }
 
 TEST(PackedInput, PeekRootElementReadsNameAndVersionPastThePrologue) {
