@@ -1,6 +1,10 @@
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,6 +272,22 @@ TEST_F(FilterTest, TheDialogOffersColumnsFromTheSecondAndGathersValuesOnDropDown
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(dialog.Column(), Column("SubModel") + 1);
     EXPECT_EQ(dialog.Value().toStdString(), "typed");
+}
+
+TEST_F(FilterTest, TheValueListShowsEveryValueWhole) {
+    FilterDialog dialog(window->Controller(), window.get());
+    auto* columns = Child<QComboBox>(&dialog, "cboColumn");
+    auto* values = Child<QComboBox>(&dialog, "cboValue");
+    columns->setCurrentIndex(columns->findText("Notes"));
+    dialog.FillValues();
+    ASSERT_GT(values->count(), 1);
+    const QFontMetrics metrics(values->view()->font());
+    int widest = 0;
+    for (int i = 0; i < values->count(); ++i) {
+        EXPECT_EQ(values->itemData(i, Qt::ToolTipRole).toString(), values->itemText(i));
+        widest = std::max(widest, metrics.horizontalAdvance(values->itemText(i)));
+    }
+    EXPECT_GE(values->view()->minimumWidth(), widest);
 }
 
 TEST_F(FilterTest, TwoFiltersNarrowTheRowsAndCancellingBringsBackTheEarlierOrder) {

@@ -1,12 +1,18 @@
 #include "gui/dialogs/filter_dialog.h"
 
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/view/view_controller.h"
@@ -54,6 +60,18 @@ void ReplaceDropDownItems(QComboBox* box, const std::vector<std::string>& values
     box->blockSignals(true);
     box->clear();
     box->addItems(items);
+    // Long values are shown whole: each has itself as its tooltip, and the list opens as wide as
+    // its widest value (never wider than the screen), not as narrow as the box.
+    QFontMetrics metrics(box->view()->font());
+    int widest = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        box->setItemData(i, items[i], Qt::ToolTipRole);
+        widest = std::max(widest, metrics.horizontalAdvance(items[i]));
+    }
+    int width = widest + 2 * box->view()->frameWidth() +
+                box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 * metrics.averageCharWidth();
+    if (const QScreen* screen = box->screen()) width = std::min(width, screen->availableGeometry().width());
+    box->view()->setMinimumWidth(width);
     box->setCurrentIndex(-1);
     box->setEditText(typed);
     box->blockSignals(false);
