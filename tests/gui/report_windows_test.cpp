@@ -543,6 +543,15 @@ TEST_F(PivotViewerTest, CancelDuringTheBuildShowsTheRowsReadSoFarAndASaveWritesT
     EXPECT_EQ(dialogs.MessageTexts().join('\n').toStdString(), "Save Completed.");
 }
 
+TEST_F(PivotViewerTest, CountsAreGroupedLikeTheMainWindowRowCount) {
+    // One application over 1,101 years: a row per year.
+    LoadFile(AcesDocument(App("P1", "<Make id=\"1\"/><Model id=\"1\"/><Years from=\"1000\" to=\"2100\"/>",
+                              "<PartType id=\"1684\"/>")));
+    Show(AnyPartDefinition());
+    ASSERT_EQ(viewer->Model()->rowCount(), 1101);
+    EXPECT_EQ(Label().toStdString(), "1,101 Rows (Unassigned: 0; Collisions: 0)");
+}
+
 TEST_F(PivotViewerTest, CancelDuringATextSaveKeepsTheRowsWrittenAndStillWritesTheFootnotes) {
     // One application over 401 years: a row per year.
     LoadFile(AcesDocument(App("P1", "<Make id=\"1\"/><Model id=\"1\"/><Years from=\"1700\" to=\"2100\"/>",

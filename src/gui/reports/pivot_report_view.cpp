@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSizeGrip>
@@ -210,8 +211,12 @@ void PivotReportView::activateOnce() {
     report_.SetProgressFunction(nullptr);
     SetBusy(false);
     model_->SetRowCount(report_.RowCount());
-    rowCountLabel_->setText(QString::asprintf("%d Rows (Unassigned: %d; Collisions: %d)", report_.RowCount(),
-                                              report_.UnassignedCount(), report_.CollisionCount()));
+    // Counts are grouped by the user's locale, as the main window's row count is.
+    const QLocale locale;
+    rowCountLabel_->setText(QStringLiteral("%1 Rows (Unassigned: %2; Collisions: %3)")
+                                .arg(locale.toString(report_.RowCount()),
+                                     locale.toString(report_.UnassignedCount()),
+                                     locale.toString(report_.CollisionCount())));
     rowCountLabel_->show();
     UpdateActions();
     if (!error.isEmpty()) Dialogs().ShowError(this, error);
