@@ -14,6 +14,7 @@
 #include "core/compare/file_comparison.h"
 #include "core/settings/app_settings.h"
 #include "core/view/view_controller.h"
+#include "gui/common/progress_worker.h"
 #include "gui/common/qt_text.h"
 #include "gui/dialogs/compare_dialog.h"
 #include "gui/dialogs/dialog_service.h"
@@ -118,43 +119,20 @@ bool MainWindow::LoadComparedFile(DataProvider& file, const QString& fileName) {
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     std::atomic<int> percent{0};
-    std::atomic<bool> done{false};
-    bool cancelled = false;
-    std::exception_ptr error;
     file.SetProgressFunction([&percent](std::int64_t position, std::int64_t total) {
         if (total > 0) percent.store(static_cast<int>(position * 100 / total), std::memory_order_relaxed);
     });
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load())
-            loop.quit();
-        else
-            progress.setValue(percent.load(std::memory_order_relaxed));
-    });
-    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-        cancelled = true;
-        file.Cancel();
-    });
     const std::string name = ToStd(fileName);
-    std::thread worker([&] {
-        try {
-            file.Load(name);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done.store(true);
-    });
-    progress.show();
-    poll.start(30);
-    loop.exec();
-    worker.join();
+    bool finished = false;
+    try {
+        finished = RunWithProgress(
+            progress, percent, [&] { file.Load(name); }, [&] { file.Cancel(); });
+    } catch (...) {
+        file.SetProgressFunction(nullptr);
+        throw;
+    }
     file.SetProgressFunction(nullptr);
-    // Closing the dialog reports a cancel of its own: it no longer counts.
-    progress.disconnect(&loop);
-    progress.close();
-    if (error) std::rethrow_exception(error);
-    return !cancelled;
+    return finished;
 }
 
 }  // namespace orrindale::gui

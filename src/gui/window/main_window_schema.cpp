@@ -11,6 +11,7 @@
 
 #include "core/aces/schema_validator.h"
 #include "core/settings/app_settings.h"
+#include "gui/common/progress_worker.h"
 #include "gui/common/qt_text.h"
 #include "gui/dialogs/dialog_service.h"
 #include "gui/dialogs/schema_problems_window.h"
@@ -55,43 +56,20 @@ std::optional<SchemaValidationResult> MainWindow::RunSchemaValidation(SchemaVali
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     std::atomic<int> percent{0};
-    std::atomic<bool> done{false};
-    bool cancelled = false;
-    std::exception_ptr error;
     SchemaValidationResult result;
     validator.SetProgressFunction([&percent](std::int64_t position, std::int64_t total) {
         if (total > 0) percent.store(static_cast<int>(position * 100 / total), std::memory_order_relaxed);
     });
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load())
-            loop.quit();
-        else if (!cancelled)  // a value set after a cancel would show the dialog again
-            progress.setValue(percent.load(std::memory_order_relaxed));
-    });
-    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-        cancelled = true;
-        validator.Cancel();
-    });
-    std::thread worker([&] {
-        try {
-            result = validator.Validate(file);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done.store(true);
-    });
-    progress.show();
-    poll.start(30);
-    loop.exec();
-    worker.join();
+    bool finished = false;
+    try {
+        finished = RunWithProgress(
+            progress, percent, [&] { result = validator.Validate(file); }, [&] { validator.Cancel(); });
+    } catch (...) {
+        validator.SetProgressFunction(nullptr);
+        throw;
+    }
     validator.SetProgressFunction(nullptr);
-    // Closing the dialog reports a cancel of its own: it no longer counts.
-    progress.disconnect(&loop);
-    progress.close();
-    if (error) std::rethrow_exception(error);
-    if (cancelled || result.cancelled) return std::nullopt;
+    if (!finished || result.cancelled) return std::nullopt;
     return result;
 }
 
